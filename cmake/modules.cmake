@@ -1,0 +1,21 @@
+# vx_module(NAME DIR): a static library of every .cpp in DIR (an empty one while DIR has none).
+function(vx_module name dir)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  if(NOT sources)
+    set(sources ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+endfunction()
+
+# vx_test_dir(DIR LIBS...): one GoogleTest program per folder below tests/, named test_DIR.
+function(vx_test_dir dir)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${dir}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(test_${dir} ${sources} ${CMAKE_SOURCE_DIR}/tests/support/test_main.cpp)
+  target_include_directories(test_${dir} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(test_${dir} PRIVATE ${ARGN} GTest::gtest)
+  gtest_discover_tests(test_${dir} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${dir})
+endfunction()

@@ -1,0 +1,56 @@
+// The operating system's services: read-only files of the data folder (or of files held in
+// memory, such as the built-in demo issue), the memory account, environment, command line.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace pc {
+
+using FileBytes = std::vector<uint8_t>;
+// Files by their DOS name (upper case), for a machine whose current directory is in memory.
+using MemoryFiles = std::map<std::string, std::shared_ptr<const FileBytes>>;
+
+class Dos {
+ public:
+  Dos(std::optional<std::filesystem::path> directory, MemoryFiles files, uint32_t free_memory);
+  ~Dos();
+  Dos(const Dos&) = delete;
+  Dos& operator=(const Dos&) = delete;
+
+  uint16_t Open(std::string_view name, int32_t& handle);
+  uint16_t Seek(int32_t handle, uint32_t position);
+  uint16_t Read(int32_t handle, void* buffer, uint32_t count, uint32_t& actual);
+  uint16_t Size(int32_t handle, uint32_t& size);
+  uint16_t Close(int32_t handle);
+  size_t open_files() const { return open_.size(); }
+
+  // nullptr when the request is larger than the free amount.
+  void* Allocate(uint32_t bytes);
+  void Release(void* block, uint32_t bytes);
+  uint32_t free_memory() const;
+
+ private:
+  struct OpenFile {
+    std::shared_ptr<const FileBytes> bytes;
+    uint32_t position = 0;
+  };
+  std::shared_ptr<const FileBytes> Find(std::string_view name) const;
+
+  std::optional<std::filesystem::path> directory_;
+  MemoryFiles files_;
+  std::map<int32_t, OpenFile> open_;
+  int32_t next_handle_ = 5;  // 0..4 are the standard handles
+  mutable std::mutex memory_mutex_;
+  uint32_t free_;
+  std::unordered_map<void*, uint32_t> blocks_;
+};
+
+}  // namespace pc

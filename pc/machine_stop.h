@@ -1,0 +1,19 @@
+// How a run of the machine ends early: the program's exit, its run-time error stop, or the
+// host switching the machine off. Thrown through the program back to the machine's runner.
+#pragma once
+#include <string>
+
+namespace pc {
+
+struct MachineStop {
+  int exit_code = 0;
+  // One line for the console (the run-time error report), or empty.
+  std::string report;
+  // One line for standard error (a host stop such as --max-frames), or empty.
+  std::string host_message;
+};
+
+// The run-time's text for an error number ("disk read error" for 100).
+std::string RunTimeErrorText(int error_number);
+
+}  // namespace pc

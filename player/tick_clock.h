@@ -1,0 +1,21 @@
+// The timer-driven tick clock: the timer interrupt, tempo and speed, and one player tick.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+namespace vx {
+
+extern uint16_t Tempo;
+extern uint16_t Speed;
+extern uint16_t TickCounter;
+extern std::atomic<uint8_t> PlayingFlag;
+extern std::atomic<uint8_t> BusyFlag;
+
+void StartSound(uint16_t base_port);
+void StopSound();
+void SetTempo(uint16_t tempo);
+void SetTimerDivisor(uint16_t divisor);
+void TimerInterruptHandler();
+void PlayerTick();
+
+}  // namespace vx
