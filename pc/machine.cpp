@@ -306,6 +306,12 @@ void Machine::ConsoleWrite(std::string_view text) {
   if (host_) host_->OnConsoleText(text);
 }
 
+void Machine::ReportToHost(std::string_view line) {
+  host_reports_.append(line);
+  host_reports_.push_back('\n');
+  if (host_) host_->OnDiagnostic(line);
+}
+
 bool Machine::ConsoleKeyAvailable() {
   if (host_)
     if (auto available = host_->ConsoleKeyAvailable()) return *available;

@@ -74,6 +74,8 @@ class MachineHost {
   virtual void OnRetrace(uint64_t /*frame*/, bool /*latest*/) {}
   virtual void OnVideoMode(uint8_t /*mode*/) {}
   virtual void OnConsoleText(std::string_view /*text*/) {}
+  // A line for standard error.
+  virtual void OnDiagnostic(std::string_view /*line*/) {}
   // The console's keyboard: standard input. nullopt: the host has no console input.
   virtual std::optional<bool> ConsoleKeyAvailable() { return std::nullopt; }
   virtual std::optional<uint8_t> ConsoleReadKey() { return std::nullopt; }
@@ -108,6 +110,8 @@ class Machine {
   std::string Environment(const std::string& name) const;
   const std::vector<std::string>& arguments() const { return config_.arguments; }
   void ConsoleWrite(std::string_view text);
+  void ReportToHost(std::string_view line);
+  const std::string& host_reports() const { return host_reports_; }
   bool ConsoleKeyAvailable();
   uint8_t ConsoleReadKey();
   [[noreturn]] void Exit(int code);
@@ -216,6 +220,7 @@ class Machine {
   std::FILE* trace_file_ = nullptr;
   std::vector<PortAccess> trace_;
   std::string console_;
+  std::string host_reports_;
   size_t console_key_pos_ = 0;
 };
 

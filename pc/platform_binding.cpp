@@ -77,6 +77,8 @@ void ConsoleWriteLine(std::string_view text) {
 bool ConsoleKeyAvailable() { return M().ConsoleKeyAvailable(); }
 uint8_t ConsoleReadKey() { return M().ConsoleReadKey(); }
 
+void ReportToHost(std::string_view line) { M().ReportToHost(line); }
+
 void Exit(uint8_t code) { M().Exit(code); }
 void RunTimeError(uint16_t error_number) { M().RunTimeError(error_number); }
 

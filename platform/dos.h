@@ -45,6 +45,10 @@ void ConsoleWriteLine(std::string_view text = {});
 bool ConsoleKeyAvailable();
 uint8_t ConsoleReadKey();
 
+// One line for the user on the host's standard error, outside the DOS screen: the host's
+// word on a problem the program works around (a song file it refuses, say).
+void ReportToHost(std::string_view line);
+
 // The normal end with an exit code, and the run-time's error stop: the machine is switched
 // off (screen, keyboard and timer given back), one line names the error number, and the
 // exit code is that number. Neither returns.
