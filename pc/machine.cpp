@@ -11,6 +11,9 @@ namespace {
 
 Machine* g_current = nullptr;
 thread_local int t_interrupt_depth = 0;
+// Accesses made by an interrupt handler are not the program's polling: they neither break a
+// run of polls nor are they ever made to wait.
+thread_local int t_handler_depth = 0;
 
 // The BIOS's own handlers, in force until the program replaces them.
 void BiosTimerHandler();
@@ -74,6 +77,8 @@ int Machine::Run(const std::function<void()>& entry) {
 
 bool Machine::OnMainThread() const { return std::this_thread::get_id() == main_thread_; }
 
+bool Machine::MainProgramAccess() const { return t_handler_depth == 0 && OnMainThread(); }
+
 void Machine::Trace(bool out, int width, uint16_t port, uint16_t value) {
   if (!trace_file_ && !config_.record_ports) return;
   std::lock_guard lock(trace_mutex_);
@@ -92,7 +97,7 @@ void Machine::ClearPortTrace() {
 }
 
 uint8_t Machine::ProgramIn8(uint16_t port) {
-  if (OnMainThread()) {
+  if (MainProgramAccess()) {
     SyncClock();
     const bool repeat = last_poll_serial_ == access_serial_ && last_poll_port_ == port;
     ++access_serial_;
@@ -119,20 +124,20 @@ uint8_t Machine::ProgramIn8(uint16_t port) {
 }
 
 void Machine::ProgramOut8(uint16_t port, uint8_t value) {
-  if (OnMainThread()) ++access_serial_;
+  if (MainProgramAccess()) ++access_serial_;
   Trace(true, 8, port, value);
   bus_.Out8(port, value);
 }
 
 uint16_t Machine::ProgramIn16(uint16_t port) {
-  if (OnMainThread()) ++access_serial_;
+  if (MainProgramAccess()) ++access_serial_;
   const uint16_t value = bus_.In16(port);
   Trace(false, 16, port, value);
   return value;
 }
 
 void Machine::ProgramOut16(uint16_t port, uint16_t value) {
-  if (OnMainThread()) ++access_serial_;
+  if (MainProgramAccess()) ++access_serial_;
   Trace(true, 16, port, value);
   bus_.Out16(port, value);
 }
@@ -140,18 +145,18 @@ void Machine::ProgramOut16(uint16_t port, uint16_t value) {
 // ---- Video ----
 
 void Machine::ProgramSetVideoMode(uint8_t mode) {
-  ++access_serial_;
+  if (MainProgramAccess()) ++access_serial_;
   vga_->SetMode(mode);
   if (host_) host_->OnVideoMode(mode);
 }
 
 void Machine::ProgramVideoStore8(uint16_t offset, uint8_t value) {
-  ++access_serial_;
+  if (MainProgramAccess()) ++access_serial_;
   vga_->Store8(offset, value);
 }
 
 uint8_t Machine::ProgramVideoLoad8(uint16_t offset) {
-  ++access_serial_;
+  if (MainProgramAccess()) ++access_serial_;
   return vga_->Load8(offset);
 }
 
@@ -202,7 +207,9 @@ void Machine::RunTimerInterrupt(Time at) {
   if (pic_.Raise(0)) {
     std::lock_guard lock(cpu_lock_);
     ++t_interrupt_depth;
+    ++t_handler_depth;
     vectors_[platform::kTimerVector].load()();
+    --t_handler_depth;
     --t_interrupt_depth;
   }
   pit_.TakeReprogrammed();  // a new count set by the handler restarts from this tick
@@ -214,7 +221,9 @@ void Machine::DeliverKeyboard() {
     keyboard_.LatchNext();
     std::lock_guard lock(cpu_lock_);
     ++t_interrupt_depth;
+    ++t_handler_depth;
     vectors_[platform::kKeyboardVector].load()();
+    --t_handler_depth;
     --t_interrupt_depth;
   }
 }
@@ -329,8 +338,19 @@ uint8_t Machine::ConsoleReadKey() {
 void Machine::Exit(int code) { throw MachineStop{code, "", ""}; }
 
 void Machine::RunTimeError(int error_number) {
+  GiveBackKeyboardAndTimer();
   throw MachineStop{error_number,
                     "Runtime error " + std::to_string(error_number) + ": " + RunTimeErrorText(error_number) + ".", ""};
+}
+
+void Machine::GiveBackKeyboardAndTimer() {
+  // The program's error stop skips its own shutdown: the BIOS gets its keyboard and timer
+  // back here, before anything else sees the machine again.
+  vectors_[platform::kKeyboardVector] = &BiosKeyboardHandler;
+  vectors_[platform::kTimerVector] = &BiosTimerHandler;
+  pit_.Out8(0x43, 0x36);  // counter 0, low then high byte, mode 3
+  pit_.Out8(0x40, 0x00);
+  pit_.Out8(0x40, 0x00);  // count 0: 65536, the standard 18.2 Hz
 }
 
 void* Machine::Allocate(uint32_t bytes) {

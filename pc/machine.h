@@ -174,6 +174,10 @@ class Machine {
   void RenderAudioTo(Time t);
   void RunTimerInterrupt(Time at);
   bool OnMainThread() const;
+  // The program's own code on its main thread, not an interrupt handler.
+  bool MainProgramAccess() const;
+  // The run-time error stop gives the BIOS its vectors 8 and 9 and the timer's rate back.
+  void GiveBackKeyboardAndTimer();
   // Real-time hosts: bring the machine's clock up to the wall clock.
   void SyncClock();
 
