@@ -3,8 +3,9 @@
 
 #include "platform/interrupts.h"
 #include "platform/ports.h"
-#include "platform/seam_guard.h"
 #include "platform/video.h"
+// Last: it poisons the host services for the code below.
+#include "platform/seam_guard.h"
 
 namespace vx {
 
