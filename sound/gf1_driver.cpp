@@ -3,7 +3,10 @@
 
 #include "platform/interrupts.h"
 #include "platform/ports.h"
-#include "platform/seam_guard.h"
+
+// clang-format off
+#include "platform/seam_guard.h"  // keep last
+// clang-format on
 
 namespace vx {
 
