@@ -5,8 +5,10 @@
 #include <string>
 
 #include "platform/dos.h"
-#include "platform/seam_guard.h"
 #include "song/song_store.h"
+
+// Last, so that nothing below reaches past the platform seam.
+#include "platform/seam_guard.h"
 
 namespace vx {
 

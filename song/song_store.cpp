@@ -5,10 +5,12 @@
 #include <cstring>
 
 #include "platform/dos.h"
-#include "platform/seam_guard.h"
 #include "player/player_control.h"
 #include "player/row_decoder.h"
 #include "sound/sample_memory.h"
+
+// Last, so that nothing below reaches past the platform seam.
+#include "platform/seam_guard.h"
 
 namespace vx {
 

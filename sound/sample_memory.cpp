@@ -4,9 +4,11 @@
 
 #include "platform/interrupts.h"
 #include "platform/ports.h"
-#include "platform/seam_guard.h"
 #include "song/song_store.h"
 #include "sound/gf1_driver.h"
+
+// Last, so that nothing below reaches past the platform seam.
+#include "platform/seam_guard.h"
 
 namespace vx {
 
