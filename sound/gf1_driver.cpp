@@ -3,6 +3,7 @@
 
 #include "platform/interrupts.h"
 #include "platform/ports.h"
+#include "sound/sample_memory.h"
 
 // clang-format off
 #include "platform/seam_guard.h"  // keep last
@@ -139,6 +140,25 @@ void SetVoiceFrequency(uint16_t hz) {
   const uint32_t rate = OutputRateTable[count - 14];
   const uint32_t f = (1024u * hz + rate) / (2u * rate);
   WriteRegister16(kFrequencyControl, static_cast<uint16_t>((2u * f) & 0xFFFF));
+}
+
+void StartVoice(uint16_t instrument, uint16_t hz, uint8_t volume, uint32_t offset) {
+  WriteVoiceControl(kVoiceStop);
+  const SampleSlotRecord& slot = SampleSlot[instrument & 0xFF];
+  const uint32_t start = static_cast<uint32_t>(slot.start);
+  const uint32_t length = static_cast<uint32_t>(slot.length);
+  const uint32_t current = start + offset;
+  if (slot.loop_mode == 0) {
+    SetVoiceAddresses(static_cast<int32_t>(current), static_cast<int32_t>(start + length + 6),
+                      static_cast<int32_t>(start + length + 8));
+  } else if (slot.loop_mode == 1) {
+    const uint32_t loop = start + static_cast<uint32_t>(slot.loop_start);
+    SetVoiceAddresses(static_cast<int32_t>(current), static_cast<int32_t>(loop),
+                      static_cast<int32_t>(loop + static_cast<uint32_t>(slot.loop_length)));
+  }
+  SetVoiceFrequency(hz);
+  SetVoiceVolume(volume);
+  WriteVoiceControl(kVoiceRunLooping);
 }
 
 void StopVoice() { WriteVoiceControl(kVoiceStop); }
