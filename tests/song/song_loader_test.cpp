@@ -201,7 +201,7 @@ TEST(SongLoader, ASampleLongerThan65535BytesIsKeptWhole) {
 
   const vx::InstrumentEntry& entry = vx::InstrumentTable[1];
   ASSERT_NE(entry.record, nullptr);
-  EXPECT_EQ(entry.record->sample_length, 70000u);
+  EXPECT_EQ(uint32_t{entry.record->sample_length}, 70000u);
   ASSERT_EQ(entry.sample_bytes, 64000u);
   ASSERT_EQ(entry.sample2_bytes, 6000u);
   EXPECT_EQ(std::vector<uint8_t>(entry.sample, entry.sample + 64000),
