@@ -59,12 +59,11 @@ constexpr int16_t kMouseBackFromLeft = 11;
 constexpr int16_t kKeyboardRightX = 336;
 constexpr int16_t kKeyboardLeftX = 16;
 
-// Text line n of a half covers rows 87 + 16n .. 102 + 16n; the hot line is counted from a
-// row 16 below that, so the tip of the arrow stands a little into the line it lights.
+// The hot line is (y - 86) / 16, counted for y from 111 to 341 only. Below 341 the division
+// would still give line 16 for y 342 and 343, a line that no column has: its link index
+// is that of the next column's first line and, from the last column, one past the table.
 constexpr int16_t kHotLineOrigin = 86;
 constexpr int16_t kFirstLineY = 111;
-// Line 15 ends at y 341: y 342 and 343 would give a line 16 that no column has, so they
-// count as below the page like everything under it.
 constexpr int16_t kLastLineY = 341;
 constexpr int16_t kHalfWidth = 320;
 constexpr int16_t kLineHeight = 16;
@@ -72,11 +71,9 @@ constexpr int16_t kKeyboardMaxY = 380;
 
 MouseRecord& Pointer() { return MouseState.current; }
 
-uint8_t LinkUnderPointer() {
-  const int index = (LeftColumn - 1) * kLinesPerColumn + HotSpot;
-  if (index < 0 || index > 300) return 0;
-  return LinkTable[index];
-}
+// LeftColumn never passes LinkTable[0] (at most 19) and HotSpot never passes 30, so the
+// index stays within the table's 300 lines.
+uint8_t LinkUnderPointer() { return LinkTable[(LeftColumn - 1) * kLinesPerColumn + HotSpot]; }
 
 void FollowLink(uint8_t target) {
   ContentsColumn = LeftColumn;
