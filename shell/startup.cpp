@@ -3,6 +3,8 @@
 
 #include "platform/dos.h"
 #include "platform/video.h"
+#include "player/tick_clock.h"
+#include "shell/input_devices.h"
 #include "viewer/display.h"
 
 // Last: nothing after it may reach past the platform.
@@ -21,6 +23,18 @@ void ProgramMain() {
   platform::SetVideoMode(platform::kVideoModeText);
   platform::ConsoleWriteLine("Bye 4 now!");
   platform::Exit(0);
+}
+
+void Shutdown() {
+  RestoreKeyboardHandler();
+  platform::SetVideoMode(platform::kVideoModeText);
+  platform::ConsoleWriteLine("Bye 4 now!");
+  // The music stops only once the first farewell line is on the screen.
+  if (!MusicOff) StopSound();
+  platform::ConsoleWriteLine();
+  platform::ConsoleWriteLine("Remember to vote for next issue of Vornelux!!");
+  platform::ConsoleWriteLine();
+  platform::ConsoleWriteLine();
 }
 
 }  // namespace vx
