@@ -88,6 +88,7 @@ void BM_PlayerRender(benchmark::State& state) {
   vx::StartSong(0, 0);
   constexpr size_t kFrames = 4410;  // a tenth of a second per call
   std::vector<int16_t> out(2 * kFrames);
+  for (int i = 0; i < 10; ++i) m.RenderAudio(out.data(), kFrames);  // the song in full swing
   for (auto _ : state) {
     m.RenderAudio(out.data(), kFrames);
     benchmark::DoNotOptimize(out.data());
