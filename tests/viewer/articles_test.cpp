@@ -201,6 +201,23 @@ TEST_F(ArticlesTest, ColumnBuffersComeFromTheHeapZeroed) {
   }
 }
 
+// A negative size in a damaged index would ask for a negative number of bytes: the article
+// is then empty instead of a read past the text buffer.
+TEST_F(ArticlesTest, ANegativeSizeRendersOneBlankColumn) {
+  pc::MachineConfig config;
+  config.files["DATA.002"] = viewer_test::FileOf(viewer_test::ArticleIndex({-5}));
+  config.files["DATA.001"] = viewer_test::FileOf(pc::FileBytes(700, 'k'));
+  pc::Machine machine(config);
+  const int code = machine.Run([&] {
+    vx::AllocateColumnBuffers();
+    vx::LoadArticle(1);
+  });
+  EXPECT_EQ(code, 0) << machine.last_stop().report;
+  EXPECT_EQ(vx::LinkTable[0], 1);
+  EXPECT_EQ(vx::BarLength, 80);
+  EXPECT_TRUE(ColumnBlank(1));
+}
+
 struct CountCase {
   size_t index_bytes;
   uint8_t count;

@@ -156,6 +156,20 @@ TEST_F(PageViewTest, PositionBarForEveryColumnCount) {
   ExpectPictureUntouched();
 }
 
+// Before any article is loaded there is no column count: the bar stops the program with the
+// run-time's division error rather than dividing by zero.
+TEST_F(PageViewTest, PositionBarWithoutAnArticleEndsWithTheDivisionError) {
+  bool returned = false;
+  const int code = machine_.Run([&] {
+    vx::LinkTable[0] = 0;
+    vx::LeftColumn = 1;
+    vx::DrawPositionBar();
+    returned = true;
+  });
+  EXPECT_FALSE(returned);
+  EXPECT_EQ(code, 200);
+}
+
 TEST_F(PageViewTest, ThreeColumnBarStartsAtZeroTwentySevenAndFiftyThree) {
   std::vector<int> starts;
   for (int left = 1; left <= 3; ++left) {
