@@ -15,6 +15,18 @@ std::vector<uint8_t> Glyph(int c) {
   return std::vector<uint8_t>(vx::PageFont + 4 + 16 * c, vx::PageFont + 20 + 16 * c);
 }
 
+// The program starts with the drawn glyphs in place; only start-up's preparation (which other
+// tests may already have run) changes codes 127..177.
+TEST(PageFontAtStart, HoldsTheDrawnGlyphs) {
+  for (int i = 0; i < vx::PageFontBytes; ++i) {
+    const int code = (i - 4) / 16;
+    if (i < 4 || code < 127 || code > 177) {
+      ASSERT_EQ(vx::PageFont[i], vx::kStoredPageFont[i]) << "byte " << i;
+    }
+  }
+  EXPECT_EQ(Glyph('A')[7], 0xFE);
+}
+
 // Each test starts from the font as the program holds it before start-up prepares it.
 class PageFontTest : public ::testing::Test {
  protected:
