@@ -123,6 +123,47 @@ TEST(TitleSequence, FadesInOpensThePictureAndLeavesLogoPictureAndPalette) {
   }
 }
 
+// The logo is drawn while all 256 DAC entries show the same blue, so nothing of it shows
+// before the palette is set, all at once, after its fourth plane.
+TEST(TitleSequence, LogoStaysHiddenUntilThePaletteIsSet) {
+  pc::MachineConfig config = TitleConfig();
+  config.record_ports = true;
+  pc::Machine machine(config);
+  machine.Run([&] {
+    vx::EnterPageMode();
+    machine.ClearPortTrace();
+    vx::RunTitleSequence();
+  });
+  struct DacWrite {
+    size_t at;
+    uint8_t index, red, green, blue;
+  };
+  std::vector<DacWrite> dac;
+  size_t logo_first_plane = 0, logo_last_plane = 0;
+  const auto& trace = machine.port_trace();
+  for (size_t i = 0; i < trace.size(); ++i) {
+    const auto& a = trace[i];
+    if (a.out && a.width == 8 && a.port == 0x3C8 && i + 3 < trace.size()) {
+      dac.push_back({i, static_cast<uint8_t>(a.value), static_cast<uint8_t>(trace[i + 1].value),
+                     static_cast<uint8_t>(trace[i + 2].value), static_cast<uint8_t>(trace[i + 3].value)});
+    }
+    if (a.out && a.width == 16 && a.port == 0x3C4 && a.value == 0x0102 && logo_first_plane == 0) logo_first_plane = i;
+    if (a.out && a.width == 16 && a.port == 0x3C4 && a.value == 0x0802 && logo_last_plane == 0) logo_last_plane = i;
+  }
+  ASSERT_EQ(dac.size(), 255u + 16u);
+  for (int i = 0; i < 255; ++i) {
+    EXPECT_EQ(dac[i].index, i + 1);
+    EXPECT_EQ(dac[i].red, 0);
+    EXPECT_EQ(dac[i].green, 15);
+    EXPECT_EQ(dac[i].blue, 32);
+    EXPECT_LT(dac[i].at, logo_first_plane);
+  }
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_EQ(dac[255 + i].index, vx::ColourMap[i]);
+    EXPECT_GT(dac[255 + i].at, logo_last_plane);
+  }
+}
+
 TEST(TitleSequence, LongerFilesAreReadOnlyToTheirLength) {
   pc::Machine machine(TitleConfig(Logo(40000), Picture(70000)));
   const int code = machine.Run([&] {
