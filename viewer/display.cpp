@@ -7,6 +7,9 @@
 // Last: it poisons the host services for the code below.
 #include "platform/seam_guard.h"
 
+// Last: nothing after it may reach past the platform.
+#include "platform/seam_guard.h"
+
 namespace vx {
 
 const uint8_t ColourMap[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07,
