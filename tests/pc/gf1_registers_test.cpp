@@ -2,6 +2,10 @@
 // layout, voice select, and the card on the machine's port bus.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "pc/gf1.h"
 #include "pc/gf1_card.h"
 #include "pc/machine.h"
@@ -118,6 +122,32 @@ TEST(Gf1Machine, TheCardAnswersAtBothPortRanges) {
   bus.Out8(0x323, 0x4C);
   bus.Out8(0x325, 0x07);
   EXPECT_EQ(machine.gf1()->reset_register(), 0x07);
+}
+
+// The sound thread renders while the program writes the card: both go through one lock, and
+// the card ends in the state of the last writes.
+TEST(Gf1Threads, RenderingWhileTheProgramWritesTheCard) {
+  pc::Gf1 gf1;
+  Gf1Card card(gf1);
+  card.Start();
+  std::atomic<bool> done{false};
+  std::thread sound([&] {
+    std::vector<int16_t> out(2 * 256);
+    while (!done) gf1.Render(out.data(), 256);
+  });
+  for (int round = 0; round < 50; ++round) {
+    card.Poke(static_cast<uint32_t>(round * 64), std::vector<int8_t>(64, static_cast<int8_t>(round)));
+    for (int v = 0; v < 14; ++v) card.Play(v, round * 64, round * 64, round * 64 + 32, 1024, 0xFFF0, 0x08);
+  }
+  for (int v = 1; v < 14; ++v) {
+    card.Select(v);
+    card.Reg8(0x00, 0x02);
+  }
+  done = true;
+  sound.join();
+  std::vector<int16_t> out(8);
+  gf1.Render(out.data(), 4);
+  EXPECT_NEAR(out[0], 49 * 256 * 0.70710678, 1.0);
 }
 
 }  // namespace
