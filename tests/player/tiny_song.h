@@ -84,7 +84,7 @@ inline std::vector<uint8_t> NumberedRows() {
   return bytes;
 }
 
-// The scaled-down sine that InitPlayer divides by 32.
+// The sine as the player's initial data holds it, before InitPlayer divides it by 32.
 inline constexpr std::array<int32_t, 32> kSineHalf = {0,   24,  49,  74,  97,  120, 141, 161, 180, 197, 212,
                                                       224, 235, 244, 250, 253, 255, 253, 250, 244, 235, 224,
                                                       212, 197, 180, 161, 141, 120, 97,  74,  49,  24};
@@ -143,7 +143,6 @@ class Song {
       if (vx::PatternRowTable[n].rows == rows.data()) vx::PatternRowTable[n] = {};
   }
   vx::OrderList& order() { return order_; }
-  std::vector<uint8_t>& rows(uint8_t n) { return patterns_[n]; }
 
  private:
   vx::OrderList order_;
