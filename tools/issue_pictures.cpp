@@ -31,7 +31,7 @@ void TitleColour(int colour, uint8_t rgb[3]) {
   rgb[2] = Expand6(2 * colour + 33);
 }
 
-std::vector<uint8_t> TitlePictureColours(const std::vector<uint8_t>& file) {
+std::vector<uint8_t> TitleScreenColours(const std::vector<uint8_t>& file) {
   std::vector<uint8_t> colours(static_cast<size_t>(kPictureWidth) * kTitleRows);
   for (int y = kTitleTop; y < kTitleTop + kTitleRows; ++y) {
     // The upper half is stored from the centre line upward, the lower half from it downward;
@@ -44,7 +44,7 @@ std::vector<uint8_t> TitlePictureColours(const std::vector<uint8_t>& file) {
   return colours;
 }
 
-std::vector<uint8_t> LogoBandColours(const std::vector<uint8_t>& file) {
+std::vector<uint8_t> LogoScreenColours(const std::vector<uint8_t>& file) {
   std::vector<uint8_t> colours(static_cast<size_t>(kPictureWidth) * kLogoRows);
   for (int y = 0; y < kLogoRows; ++y) {
     const uint8_t* planes[4];

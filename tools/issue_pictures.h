@@ -18,8 +18,8 @@ constexpr uint32_t kLogoFileBytes = 30720;
 void TitleColour(int colour, uint8_t rgb[3]);
 
 // Colour numbers, one byte a pixel, top row first. `file` holds at least the file's bytes.
-std::vector<uint8_t> TitlePictureColours(const std::vector<uint8_t>& file);
-std::vector<uint8_t> LogoBandColours(const std::vector<uint8_t>& file);
+std::vector<uint8_t> TitleScreenColours(const std::vector<uint8_t>& file);
+std::vector<uint8_t> LogoScreenColours(const std::vector<uint8_t>& file);
 
 std::vector<uint8_t> ColoursToRgb(const std::vector<uint8_t>& colours);
 

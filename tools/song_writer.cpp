@@ -123,7 +123,7 @@ bool WriteSongFile(const SongImage& image, std::vector<uint8_t>& file, std::stri
     file.insert(file.end(), rows.begin(), rows.end());
   }
   for (size_t i = 0; i < instrument_count; ++i) {
-    const SongInstrument& instrument = image.instruments[i];
+    const SongImageInstrument& instrument = image.instruments[i];
     if (!instrument.present) continue;
     if (instrument.sample.size() > 0xFFFF) {
       problem = "instrument " + std::to_string(i + 1) + " has a sample of " + std::to_string(instrument.sample.size()) +

@@ -26,7 +26,7 @@ void AppendEntry(std::vector<uint8_t>& rows, uint8_t channel, const RowCell& cel
 // row's closing zero byte. Channels above 31 cannot be named and are left out.
 void PackRow(std::vector<uint8_t>& rows, const std::vector<RowCell>& cells);
 
-struct SongInstrument {
+struct SongImageInstrument {
   bool present = false;  // an absent instrument gets position 0 in the file
   vx::InstrumentRecord record{};
   std::vector<uint8_t> sample;  // unsigned 8-bit, as the song file holds it
@@ -35,8 +35,8 @@ struct SongInstrument {
 struct SongImage {
   vx::SongHeader header{};
   vx::OrderList order{};
-  std::vector<std::vector<uint8_t>> patterns;  // packed row data of patterns 0..n-1
-  std::vector<SongInstrument> instruments;     // instruments 1..n
+  std::vector<std::vector<uint8_t>> patterns;    // packed row data of patterns 0..n-1
+  std::vector<SongImageInstrument> instruments;  // instruments 1..n
 };
 
 // A header and an order list as a fresh song has them: the default creator tag and words,

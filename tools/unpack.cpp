@@ -174,9 +174,10 @@ int RunUnpack(const Arguments& args) {
     WriteText(out / "issue.html", html);
 
     std::string error;
-    if (!WritePngRgb((out / "title.png").string(), kPictureWidth, kTitleRows, ColoursToRgb(TitlePictureColours(title)),
+    if (!WritePngRgb((out / "title.png").string(), kPictureWidth, kTitleRows, ColoursToRgb(TitleScreenColours(title)),
                      error) ||
-        !WritePngRgb((out / "logo.png").string(), kPictureWidth, kLogoRows, ColoursToRgb(LogoBandColours(logo)), error))
+        !WritePngRgb((out / "logo.png").string(), kPictureWidth, kLogoRows, ColoursToRgb(LogoScreenColours(logo)),
+                     error))
       throw UnpackFault{error};
 
     for (int s = 0; s < 2; ++s) {
