@@ -3,7 +3,9 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -17,6 +19,7 @@
 #include "player/player_control.h"
 #include "player/row_decoder.h"
 #include "player/tick_clock.h"
+#include "player/tick_effects.h"
 #include "song/song_loader.h"
 #include "song/song_store.h"
 #include "tools/commands.h"
@@ -56,6 +59,31 @@ void WatchTick() {
   if (!g_watch.played.insert(vx::Position).second) g_watch.came_back_at = g_watch.machine->audio_frames();
 }
 
+// The player's static data as the program starts with it. Each render is a fresh run of the
+// program, but this process may render more than once (unpack renders two songs).
+const std::array<int32_t, 64> kInitialVibrato = [] {
+  std::array<int32_t, 64> table;
+  std::memcpy(table.data(), vx::VibratoTable, sizeof vx::VibratoTable);
+  return table;
+}();
+
+void StartProgramAfresh() {
+  std::memcpy(vx::VibratoTable, kInitialVibrato.data(), sizeof vx::VibratoTable);
+  vx::Tempo = 125;
+  vx::Speed = 6;
+  vx::TickCounter = 0;
+  vx::PlayingFlag = 0;
+  vx::BusyFlag = 0;
+  vx::ClockIncrement = 65536;
+  vx::ClockAccumulator = 65536;
+  vx::RowCursor = nullptr;
+  vx::RowEnd = nullptr;
+  vx::Row = 0;
+  vx::Position = 0;
+  vx::PatternDelay = 0;
+  vx::ChannelBound = 32;
+}
+
 }  // namespace
 
 RenderOutcome RenderSong(const std::vector<uint8_t>& song, const RenderRequest& request, const FrameSink& sink) {
@@ -71,12 +99,15 @@ RenderOutcome RenderSong(const std::vector<uint8_t>& song, const RenderRequest& 
   bool progress_shown = false;
 
   const int code = machine.Run([&] {
+    StartProgramAfresh();
     vx::InitPlayer();
     vx::InitSongStore();
     vx::StartSound(kCardPort);
     vx::LoadSong("DATA.005");
     if (!vx::CurrentHeader || !vx::CurrentOrderList) {
       outcome.refused = true;
+      vx::StopSound();
+      vx::FreeSong();
       return;
     }
     g_watch = TickWatch{&machine, platform::GetInterruptVector(platform::kTimerVector), {0}, std::nullopt};
@@ -107,6 +138,7 @@ RenderOutcome RenderSong(const std::vector<uint8_t>& song, const RenderRequest& 
     platform::SetInterruptVector(platform::kTimerVector, g_watch.player_handler);
     vx::StopSong();
     vx::StopSound();
+    vx::FreeSong();
   });
   g_watch = TickWatch{};
   if (progress_shown) std::fputs("\n", stderr);
