@@ -5,9 +5,9 @@
 
 #include <array>
 #include <chrono>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -38,25 +38,28 @@ struct TickWatch {
   pc::Machine* machine = nullptr;
   platform::InterruptHandler player_handler = nullptr;
   std::set<uint16_t> played;             // order positions entered so far
-  std::optional<uint64_t> came_back_at;  // the audio frame at which the repeat begins
+  bool back = false;                     // the next row comes from a position already played
+  std::optional<uint64_t> came_back_at;  // the audio frame of the row tick that plays it
 };
 TickWatch g_watch;
 
 void WatchTick() {
-  const uint8_t* cursor = vx::RowCursor;
+  const uint64_t frame = g_watch.machine->audio_frames();
   const uint16_t position = vx::Position;
   const uint16_t row = vx::Row;
+  const bool delayed = vx::PatternDelay > 0;
+  const bool had_rows = vx::RowCursor != nullptr;
   platform::CallInterruptHandler(g_watch.player_handler);
-  // A row read within a pattern moves the row counter on by one; anything else entered a
-  // pattern anew (its end, a break, a jump, even to the same position). A tick that read no
-  // row (an effects tick, a pattern delay) leaves the cursor where it was.
-  if (g_watch.came_back_at || vx::RowCursor == cursor) return;
-  if (!vx::RowCursor) {  // nothing is left to play
-    g_watch.came_back_at = g_watch.machine->audio_frames();
+  const bool row_tick = vx::PlayingFlag.load() == 1 && vx::TickCounter == 0;
+  if (!row_tick || g_watch.came_back_at) return;
+  if (g_watch.back || !had_rows) {
+    g_watch.came_back_at = frame;
     return;
   }
-  if (vx::Position == position && vx::Row == row + 1) return;
-  if (!g_watch.played.insert(vx::Position).second) g_watch.came_back_at = g_watch.machine->audio_frames();
+  // A row tick that read a row within its pattern moves the row counter on by one; anything
+  // else entered a pattern anew: its end, a break, a jump (even to the same position).
+  if (delayed || (vx::Position == position && vx::Row == row + 1)) return;
+  if (!vx::RowCursor || !g_watch.played.insert(vx::Position).second) g_watch.back = true;
 }
 
 // The player's static data as the program starts with it. Each render is a fresh run of the
@@ -110,7 +113,7 @@ RenderOutcome RenderSong(const std::vector<uint8_t>& song, const RenderRequest& 
       vx::FreeSong();
       return;
     }
-    g_watch = TickWatch{&machine, platform::GetInterruptVector(platform::kTimerVector), {0}, std::nullopt};
+    g_watch = TickWatch{&machine, platform::GetInterruptVector(platform::kTimerVector), {0}, false, std::nullopt};
     platform::SetInterruptVector(platform::kTimerVector, &WatchTick);
     vx::StartSong(0, 0);
     std::vector<int16_t> block(2 * kBlockFrames);
