@@ -208,6 +208,40 @@ TEST_F(SampleMemory, EachByteSelectsItsAddressAndThePageOnlyWhenItChanges) {
   EXPECT_NE(std::search(trace.begin(), trace.end(), page_change.begin(), page_change.end()), trace.end());
 }
 
+// Stands in for the card's register ports and notes whether interrupts were off at each write.
+class InterruptWatch : public pc::PortDevice {
+ public:
+  explicit InterruptWatch(pc::Machine& machine) : machine_(machine) {}
+  uint8_t In8(uint16_t) override { return 0xFF; }
+  void Out8(uint16_t port, uint8_t) override { writes.push_back({port, !machine_.InterruptsEnabledHere()}); }
+  struct Write {
+    uint16_t port;
+    bool interrupts_off;
+  };
+  std::vector<Write> writes;
+
+ private:
+  pc::Machine& machine_;
+};
+
+TEST_F(SampleMemory, EachByteIsWrittenWithInterruptsDisabled) {
+  InterruptWatch watch(machine_);
+  machine_.bus().Map(0x323, 0x327, &watch);
+  const std::vector<uint8_t> data = {1, 2, 3};
+  vx::WriteCardMemory(data.data(), 0x1FFFE, 3);
+  machine_.bus().Unmap(0x323, 0x327);
+
+  // The first page write comes before the bytes; every byte's writes come with interrupts off.
+  ASSERT_GT(watch.writes.size(), 2u);
+  size_t data_writes = 0;
+  for (size_t i = 2; i < watch.writes.size(); ++i) {
+    EXPECT_TRUE(watch.writes[i].interrupts_off) << "write " << i << " to port " << watch.writes[i].port;
+    if (watch.writes[i].port == 0x327) ++data_writes;
+  }
+  EXPECT_EQ(data_writes, 3u + 11);
+  EXPECT_TRUE(machine_.InterruptsEnabledHere());
+}
+
 TEST_F(SampleMemory, ALongSampleContinuesFromItsSecondBlockAtStartPlus64000) {
   const auto head = Ramp(64000);
   const std::vector<uint8_t> tail = {0x11, 0x22, 0x33, 0x44, 0x55};
