@@ -29,7 +29,7 @@ namespace tools {
 
 namespace {
 
-constexpr size_t kBlockFrames = 4410;
+constexpr size_t kBlockFrames = 16384;
 constexpr uint16_t kCardPort = 0x220;
 
 // The tick hook sits in front of the player's timer handler and watches the play position

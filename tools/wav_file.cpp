@@ -43,6 +43,8 @@ WavFile::~WavFile() {
 bool WavFile::Open(const std::string& path) {
   file_ = std::fopen(path.c_str(), "wb");
   if (!file_) return false;
+  // The frames come in large blocks: written as they are, without a copy into a buffer.
+  std::setvbuf(file_, nullptr, _IONBF, 0);
   uint8_t header[44];
   MakeHeader(header, 0);
   failed_ = std::fwrite(header, 1, sizeof header, file_) != sizeof header;
