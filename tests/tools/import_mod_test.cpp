@@ -138,25 +138,25 @@ TEST(ImportMod, HeaderOrderListAndInstrumentsCarryTheModule) {
   const std::vector<uint8_t> file = Convert(TwoPatternModule(), &c);
   PlayRows(file, 0, [&] {
     ASSERT_NE(vx::CurrentHeader, nullptr);
-    EXPECT_EQ(vx::CurrentHeader->last_pattern, 1);
-    EXPECT_EQ(vx::CurrentHeader->last_channel, 3);
-    EXPECT_EQ(vx::CurrentHeader->instrument_count, 31);
+    EXPECT_EQ(+vx::CurrentHeader->last_pattern, 1);
+    EXPECT_EQ(+vx::CurrentHeader->last_channel, 3);
+    EXPECT_EQ(+vx::CurrentHeader->instrument_count, 31);
     EXPECT_EQ(vx::ChannelBound, 3);
     const uint8_t expected_order[] = {0, 1, 0, 255, 255};
     EXPECT_EQ(0, std::memcmp(vx::CurrentOrderList->entries, expected_order, sizeof expected_order));
     const vx::InstrumentEntry& one = vx::InstrumentTable[1];
     ASSERT_NE(one.record, nullptr);
-    EXPECT_EQ(one.record->sample_length, 200u);
-    EXPECT_EQ(one.record->loop_start, 40u);
-    EXPECT_EQ(one.record->loop_length, 100);
-    EXPECT_EQ(one.record->default_volume, 48);
-    EXPECT_EQ(one.record->c2_rate, std::lround(8363 * std::exp2(-1.0 / 96)));
+    EXPECT_EQ(+one.record->sample_length, 200u);
+    EXPECT_EQ(+one.record->loop_start, 40u);
+    EXPECT_EQ(+one.record->loop_length, 100);
+    EXPECT_EQ(+one.record->default_volume, 48);
+    EXPECT_EQ(+one.record->c2_rate, std::lround(8363 * std::exp2(-1.0 / 96)));
     EXPECT_EQ(one.sample[0], 0x00);    // signed -128
     EXPECT_EQ(one.sample[199], 0xFF);  // signed 127
     const vx::InstrumentEntry& two = vx::InstrumentTable[2];
     ASSERT_NE(two.record, nullptr);
-    EXPECT_EQ(two.record->default_volume, 64);
-    EXPECT_EQ(two.record->c2_rate, 8363);
+    EXPECT_EQ(+two.record->default_volume, 64);
+    EXPECT_EQ(+two.record->c2_rate, 8363);
     const uint8_t unsigned_form[] = {0x80, 0x81, 0x7F, 0xFF, 0x00, 0xC0};
     ASSERT_EQ(two.sample_bytes, 6u);
     EXPECT_EQ(0, std::memcmp(two.sample, unsigned_form, 6));
@@ -254,7 +254,7 @@ TEST(ImportMod, SixChannelModulePlaysItsSixthChannel) {
   mod.At(0, 0, 5) = {428, 1, 0, 0};
   const std::vector<uint8_t> file = Convert(mod);
   PlayRows(file, 1, [] {
-    EXPECT_EQ(vx::CurrentHeader->last_channel, 5);
+    EXPECT_EQ(+vx::CurrentHeader->last_channel, 5);
     EXPECT_EQ(vx::Channels[5].note, 49);
     EXPECT_EQ(vx::Channels[5].instrument, 1);
   });
@@ -270,7 +270,7 @@ TEST(ImportMod, ChannelsBeyondThirtyTwoKeepOnlyTheirSongCommands) {
   ASSERT_EQ(c.losses.size(), 1u);
   EXPECT_NE(c.losses[0].find("channels 33..34"), std::string::npos) << c.losses[0];
   PlayRows(file, 1, [] {
-    EXPECT_EQ(vx::CurrentHeader->last_channel, 31);
+    EXPECT_EQ(+vx::CurrentHeader->last_channel, 31);
     EXPECT_EQ(vx::Position, 1);
     EXPECT_EQ(vx::Row, 10);
     EXPECT_EQ(vx::Channels[31].note, 0);
@@ -285,7 +285,7 @@ TEST(ImportMod, SignaturesOfTheFamily) {
     tools::ModConversion c;
     std::string error;
     ASSERT_TRUE(tools::ConvertModule(mod.Bytes(), c, error)) << signature << ": " << error;
-    EXPECT_EQ(c.image.header.last_channel, channels - 1) << signature;
+    EXPECT_EQ(+c.image.header.last_channel, channels - 1) << signature;
   }
 }
 
