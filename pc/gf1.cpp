@@ -36,13 +36,9 @@ enum VoiceRegister : uint8_t {
 
 enum GlobalRegister : uint8_t {
   kActiveVoices = 0x0E,
-  kIrqSource = 0x0F,
-  kDmaControl = 0x41,
   kDmaAddress = 0x42,
   kDramLow = 0x43,
   kDramHigh = 0x44,
-  kTimerControl = 0x45,
-  kSamplingControl = 0x49,
   kReset = 0x4C,
 };
 
@@ -87,7 +83,6 @@ void Gf1::Out8(uint16_t port, uint8_t value) {
   std::lock_guard lock(mutex_);
   switch (static_cast<uint16_t>(port - base_)) {
     case kMixControl: mix_control_ = value; break;
-    case kMidiControl: midi_control_ = value; break;
     case kVoiceSelect: voice_select_ = value & 0x1F; break;
     case kRegisterSelect: register_select_ = value; break;
     case kDataLow: WriteRegister(register_select_, value, 0x00FF); break;
@@ -222,17 +217,14 @@ void Gf1::WriteGlobalRegister(uint8_t reg, uint8_t value) {
       output_rate_hz_ = kOutputRateHz[active_voices_ - 14];
       for (Gf1Voice& v : voices_) UpdateStep(v);
       break;
-    case kDmaControl: dma_control_ = value; break;
     case kDramHigh: dram_address_ = (dram_address_ & 0xFFFF) | uint32_t{value} << 16; break;
-    case kTimerControl: timer_control_ = value; break;
-    case kSamplingControl: sampling_control_ = value; break;
     case kReset:
       // Holding the chip in reset stops every voice.
       if (!(value & kRun))
         for (Gf1Voice& v : voices_) v.control |= kVoiceStopped | kVoiceStop;
       reset_ = value;
       break;
-    default: break;
+    default: break;  // DMA, timers and sampling: nothing here uses them
   }
 }
 

@@ -52,7 +52,6 @@ class Gf1 : public PortDevice {
   enum Port : uint16_t {
     kMixControl = 0x000,
     kIrqStatus = 0x006,
-    kMidiControl = 0x100,
     kVoiceSelect = 0x102,
     kRegisterSelect = 0x103,
     kDataLow = 0x104,
@@ -78,15 +77,11 @@ class Gf1 : public PortDevice {
   uint8_t voice_select_ = 0;
   uint8_t register_select_ = 0;
   uint8_t mix_control_ = 0x0B;
-  uint8_t midi_control_ = 0;
   uint32_t dram_address_ = 0;
   uint8_t reset_ = 0;
   uint8_t active_voices_register_ = 0x0D;
   int active_voices_ = 14;
   uint32_t output_rate_hz_ = 44100;
-  uint8_t dma_control_ = 0;
-  uint8_t timer_control_ = 0;
-  uint8_t sampling_control_ = 0;
 };
 
 }  // namespace pc
