@@ -1,4 +1,6 @@
 // import-mod: modules built here, converted, loaded into the song store and played.
+#include "tools/import_mod.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +17,6 @@
 #include "song/song_loader.h"
 #include "song/song_store.h"
 #include "tools/commands.h"
-#include "tools/import_mod.h"
 
 namespace {
 
@@ -205,16 +206,16 @@ struct EffectCase {
 
 TEST(ImportMod, EffectsBecomeRowCommands) {
   const EffectCase cases[] = {
-      {0x0, 0x00, -1, 0, nullptr},        {0x0, 0x37, 0, 0x73, nullptr},       {0x1, 0x00, -1, 0, nullptr},
-      {0x1, 0x05, 1, 0x05, nullptr},      {0x2, 0x10, 2, 0x10, nullptr},       {0x3, 0x20, 3, 0x20, nullptr},
-      {0x3, 0xFF, 3, 0xFE, "portamento"}, {0x4, 0x46, 4, 0x46, nullptr},       {0x5, 0x02, 5, 0x02, nullptr},
-      {0x6, 0x30, 6, 0x30, nullptr},      {0x7, 0x44, -1, 0, "tremolo"},       {0x9, 0x08, 9, 0x08, nullptr},
-      {0xA, 0x00, -1, 0, nullptr},        {0xA, 0x0F, 10, 0x0F, nullptr},      {0xB, 0x02, 11, 0x02, nullptr},
-      {0xC, 0x99, 12, 64, nullptr},       {0xD, 0x15, 13, 15, nullptr},        {0xD, 0x70, 13, 0, nullptr},
-      {0xE, 0x13, 14, 0x13, nullptr},     {0xE, 0x62, -1, 0, "pattern loop"},  {0xE, 0x90, -1, 0, nullptr},
-      {0xE, 0x93, 14, 0x93, nullptr},     {0xE, 0xC0, 12, 0, nullptr},         {0xE, 0xC2, 14, 0xC2, nullptr},
-      {0xE, 0xD0, -1, 0, nullptr},        {0xE, 0xE3, 14, 0xE3, nullptr},      {0xF, 0x00, -1, 0, "F00"},
-      {0xF, 0x1F, 15, 0x1F, nullptr},     {0xF, 0x20, 15, 0x20, "below 46"},   {0xF, 0x7D, 15, 0x7D, nullptr},
+      {0x0, 0x00, -1, 0, nullptr},        {0x0, 0x37, 0, 0x73, nullptr},      {0x1, 0x00, -1, 0, nullptr},
+      {0x1, 0x05, 1, 0x05, nullptr},      {0x2, 0x10, 2, 0x10, nullptr},      {0x3, 0x20, 3, 0x20, nullptr},
+      {0x3, 0xFF, 3, 0xFE, "portamento"}, {0x4, 0x46, 4, 0x46, nullptr},      {0x5, 0x02, 5, 0x02, nullptr},
+      {0x6, 0x30, 6, 0x30, nullptr},      {0x7, 0x44, -1, 0, "tremolo"},      {0x9, 0x08, 9, 0x08, nullptr},
+      {0xA, 0x00, -1, 0, nullptr},        {0xA, 0x0F, 10, 0x0F, nullptr},     {0xB, 0x02, 11, 0x02, nullptr},
+      {0xC, 0x99, 12, 64, nullptr},       {0xD, 0x15, 13, 15, nullptr},       {0xD, 0x70, 13, 0, nullptr},
+      {0xE, 0x13, 14, 0x13, nullptr},     {0xE, 0x62, -1, 0, "pattern loop"}, {0xE, 0x90, -1, 0, nullptr},
+      {0xE, 0x93, 14, 0x93, nullptr},     {0xE, 0xC0, 12, 0, nullptr},        {0xE, 0xC2, 14, 0xC2, nullptr},
+      {0xE, 0xD0, -1, 0, nullptr},        {0xE, 0xE3, 14, 0xE3, nullptr},     {0xF, 0x00, -1, 0, "F00"},
+      {0xF, 0x1F, 15, 0x1F, nullptr},     {0xF, 0x20, 15, 0x20, "below 46"},  {0xF, 0x7D, 15, 0x7D, nullptr},
   };
   for (const EffectCase& e : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << "effect " << int(e.effect) << " parameter " << int(e.parameter));
@@ -243,7 +244,7 @@ TEST(ImportMod, EffectsBecomeRowCommands) {
 }
 
 TEST(ImportMod, NearestNoteOfAPeriod) {
-  const std::pair<uint16_t, int> cases[] = {{0, 0},    {428, 49}, {856, 37},  {430, 49}, {415, 50},
+  const std::pair<uint16_t, int> cases[] = {{0, 0},    {428, 49}, {856, 37}, {430, 49}, {415, 50},
                                             {7000, 1}, {20, 96},  {113, 72}, {6848, 1}};
   for (const auto& [period, note] : cases) EXPECT_EQ(tools::NoteOfPeriod(period), note) << period;
 }
