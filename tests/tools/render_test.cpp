@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "../support/tool_files.h"
@@ -74,6 +75,25 @@ TEST_F(RenderCommand, StopsWhereTheSongComesBackToAPlayedPosition) {
   // row tick 66.
   ASSERT_EQ(Render(toolfix::SmallSong(2, {0x81, 13, 0})), 0) << stderr_;
   EXPECT_EQ(WavFrames(), FrameOfTick(6 * 66));
+  // A pattern delay of two rows after row 0: the 64 rows take 66 row ticks, two of which
+  // read no row; the 67th plays position 0 again.
+  ASSERT_EQ(Render(toolfix::SmallSong(1, {0x81, 14, 0xE2})), 0) << stderr_;
+  EXPECT_EQ(WavFrames(), FrameOfTick(6 * 67));
+}
+
+TEST_F(RenderCommand, TheNoteSounds) {
+  ASSERT_EQ(Render(toolfix::SmallSong(), {"--seconds", "0.5"}), 0) << stderr_;
+  const std::vector<uint8_t> w = toolfix::ReadBytes(wav());
+  ASSERT_EQ(w.size(), 44u + 22050 * 4);
+  // Silent until the first row tick (the 6th tick), then the square wave of the sample.
+  int16_t peak_before = 0, peak_after = 0;
+  for (size_t frame = 0; frame < 22050; ++frame) {
+    const auto left = static_cast<int16_t>(toolfix::Le16(w, 44 + 4 * frame));
+    int16_t& peak = frame < FrameOfTick(6) ? peak_before : peak_after;
+    peak = std::max<int16_t>(peak, static_cast<int16_t>(std::abs(left)));
+  }
+  EXPECT_EQ(peak_before, 0);
+  EXPECT_GT(peak_after, 1000);
 }
 
 TEST_F(RenderCommand, RefusedSongEndsWithItsLine) {
