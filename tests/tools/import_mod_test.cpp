@@ -323,7 +323,8 @@ TEST_F(ImportModCommand, RefusesCutAndForeignModules) {
     const char* message;
   };
   std::vector<uint8_t> foreign = whole;
-  std::memcpy(&foreign[1080], "XYZW", 4);
+  const std::string tag = "XYZW";
+  std::copy(tag.begin(), tag.end(), foreign.begin() + 1080);
   std::vector<uint8_t> no_length = whole;
   no_length[950] = 0;
   const Case cases[] = {
