@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "pc/gf1_gain.h"
 
@@ -55,6 +58,22 @@ uint32_t ViewAddress(Gf1Address a) { return uint32_t{AddressHigh(a)} << 16 | Add
 int16_t Clip(int32_t mixed) {
   const int32_t v = (mixed + 128) >> 8;
   return static_cast<int16_t>(std::clamp(v, -32768, 32767));
+}
+
+void ClipAll(const int32_t* mix, int16_t* out, size_t count) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  // The saturating pack is the clamp.
+  const __m128i round = _mm_set1_epi32(128);
+  for (; i + 8 <= count; i += 8) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mix + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mix + i + 4));
+    const __m128i packed =
+        _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(a, round), 8), _mm_srai_epi32(_mm_add_epi32(b, round), 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), packed);
+  }
+#endif
+  for (; i < count; ++i) out[i] = Clip(mix[i]);
 }
 
 }  // namespace
@@ -257,7 +276,7 @@ void Gf1::Render(int16_t* interleaved, size_t frames) {
       std::lock_guard lock(mutex_);
       MixBlock(mix, n);
     }
-    for (size_t i = 0; i < 2 * n; ++i) interleaved[i] = Clip(mix[i]);
+    ClipAll(mix, interleaved, 2 * n);
     interleaved += 2 * n;
     frames -= n;
   }
