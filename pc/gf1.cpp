@@ -107,7 +107,10 @@ void Gf1::Out8(uint16_t port, uint8_t value) {
     case kDataLow: WriteRegister(register_select_, value, 0x00FF); break;
     case kDataHigh: WriteRegister(register_select_, static_cast<uint16_t>(value << 8), 0xFF00); break;
     case kDramData:
-      if (dram_address_ < kGf1MemoryBytes) memory_[dram_address_] = static_cast<int8_t>(value);
+      if (dram_address_ < kGf1MemoryBytes) {
+        memory_[dram_address_] = static_cast<int8_t>(value);
+        ++memory_generation_;
+      }
       break;
     default: break;
   }
@@ -263,8 +266,15 @@ void Gf1::UpdateGain(Gf1Voice& v) const {
 void Gf1::MixBlock(int32_t* mix, size_t frames) {
   std::memset(mix, 0, frames * 2 * sizeof(int32_t));
   if (!(reset_ & kRun)) return;
-  for (int i = 0; i < active_voices_; ++i)
-    if (voices_[i].Running()) MixVoice(voices_[i], memory_.data(), mix, frames);
+  for (int i = 0; i < active_voices_; ++i) {
+    Gf1Voice& v = voices_[i];
+    if (!v.Running()) continue;
+    // A finished sample is parked circling over zero bytes for as long as the voice is left
+    // on; such a voice, like a voice at volume 0, only needs its position moved on.
+    const bool silent = (v.gain_left == 0 && v.gain_right == 0) || LoopIsSilent(v, memory_.data(), memory_generation_);
+    if (silent && AdvanceInsideLoop(v, frames)) continue;
+    MixVoice(v, memory_.data(), mix, frames);
+  }
   if (!(reset_ & kDacEnable)) std::memset(mix, 0, frames * 2 * sizeof(int32_t));
 }
 

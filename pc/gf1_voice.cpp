@@ -186,4 +186,51 @@ void MixVoice(Gf1Voice& v, const int8_t* memory, int32_t* mix, size_t frames) {
   v.current &= kAddressMask;
 }
 
+bool LoopIsSilent(Gf1Voice& v, const int8_t* memory, uint64_t generation) {
+  if (v.zero_loop_generation != generation || v.zero_loop_start != v.loop_start || v.zero_loop_end != v.end) {
+    v.zero_loop_generation = generation;
+    v.zero_loop_start = v.loop_start;
+    v.zero_loop_end = v.end;
+    v.zero_loop = false;
+    if (v.end > v.loop_start) {
+      // Interpolation reads one byte past the last position, which may sit on the end itself.
+      const uint32_t first = static_cast<uint32_t>(Integer(v.loop_start));
+      const uint32_t last = static_cast<uint32_t>(Integer(v.end)) + 1;
+      v.zero_loop = std::all_of(memory + first, memory + last + 1, [](int8_t b) { return b == 0; });
+    }
+  }
+  return v.zero_loop;
+}
+
+bool AdvanceInsideLoop(Gf1Voice& v, size_t frames) {
+  if (!v.Running() || !(v.control & kVoiceLoop)) return false;
+  v.current &= kAddressMask;
+  const Gf1Address length = v.end - v.loop_start;
+  if (length <= 0) return false;
+  const bool decreasing = (v.control & kVoiceDecreasing) != 0;
+  const bool inside =
+      decreasing ? v.loop_start < v.current && v.current <= v.end : v.loop_start <= v.current && v.current < v.end;
+  if (!inside) return false;
+  // Each pass of a boundary carries the overshoot, so the voice's distance into its loop (a
+  // back-and-forth loop: into its round trip) only ever grows by the step, modulo the length.
+  const Gf1Address moved = v.step * static_cast<Gf1Address>(frames);
+  if (!(v.control & kVoiceBidirectional)) {
+    if (decreasing)
+      v.current = v.end - (v.end - v.current + moved) % length;
+    else
+      v.current = v.loop_start + (v.current - v.loop_start + moved) % length;
+    return true;
+  }
+  const Gf1Address trip = decreasing ? length + (v.end - v.current) : v.current - v.loop_start;
+  const Gf1Address now = (trip + moved) % (2 * length);
+  if (now < length) {
+    v.current = v.loop_start + now;
+    v.control = static_cast<uint8_t>(v.control & ~kVoiceDecreasing);
+  } else {
+    v.current = v.end - (now - length);
+    v.control = static_cast<uint8_t>(v.control | kVoiceDecreasing);
+  }
+  return true;
+}
+
 }  // namespace pc
