@@ -35,52 +35,60 @@ inline void MixFrame(const int8_t* memory, Gf1Address position, int32_t gain_lef
 }
 
 #if defined(__SSE2__)
-// Four frames at a time, to the same values as MixFrame. Every product fits 16 x 16 bits
+// Eight frames at a time, to the same values as MixFrame. Every product fits 16 x 16 bits
 // once split in two: (s1 - s0) * fraction = d * (fraction - 32768) + (128 * d) * 256, and
 // s * gain = s * (gain / 2) + s * (gain - gain / 2); interpolated values fit 16 bits.
-size_t MixFours(const int8_t* memory, Gf1Address position, Gf1Address delta, int32_t gain_left, int32_t gain_right,
-                int32_t* mix, size_t frames) {
+size_t MixEights(const int8_t* memory, Gf1Address position, Gf1Address delta, int32_t gain_left, int32_t gain_right,
+                 int32_t* mix, size_t frames) {
   constexpr int kScaleShift = kGainBits - 8;
   const int16_t left_a = static_cast<int16_t>(gain_left / 2);
   const int16_t left_b = static_cast<int16_t>(gain_left - gain_left / 2);
   const int16_t right_a = static_cast<int16_t>(gain_right / 2);
   const int16_t right_b = static_cast<int16_t>(gain_right - gain_right / 2);
   const __m128i gains = _mm_setr_epi16(left_a, left_b, right_a, right_b, left_a, left_b, right_a, right_b);
-  // The fraction's low 32 bits of the four positions, moved on by four steps at a time.
+  // The low 32 bits of the eight positions (the fraction's), moved on by eight steps at a time.
   const auto low = static_cast<uint32_t>(position);
   const auto step = static_cast<uint32_t>(delta);
-  __m128i fractions = _mm_setr_epi32(static_cast<int32_t>(low), static_cast<int32_t>(low + step),
-                                     static_cast<int32_t>(low + 2 * step), static_cast<int32_t>(low + 3 * step));
-  const __m128i fraction_step = _mm_set1_epi32(static_cast<int32_t>(4 * step));
+  auto lane = [&](uint32_t k) { return static_cast<int32_t>(low + k * step); };
+  __m128i fractions_lo = _mm_setr_epi32(lane(0), lane(1), lane(2), lane(3));
+  __m128i fractions_hi = _mm_setr_epi32(lane(4), lane(5), lane(6), lane(7));
+  const __m128i fraction_step = _mm_set1_epi32(static_cast<int32_t>(8 * step));
   // (fraction - 32768, 256) in each 32-bit lane.
   const __m128i fraction_bias = _mm_set1_epi32(0x01008000);
+  auto add_to = [](int32_t* out, __m128i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out)), v));
+  };
+  auto side_gains = [&](__m128i pairs) { return _mm_srai_epi32(_mm_madd_epi16(pairs, gains), kScaleShift); };
   size_t i = 0;
-  for (; i + 4 <= frames; i += 4) {
-    uint16_t pair[4];
-    for (int k = 0; k < 4; ++k) {
+  for (; i + 8 <= frames; i += 8) {
+    uint16_t pair[8];
+    for (int k = 0; k < 8; ++k) {
       const uint32_t index = static_cast<uint32_t>(position >> kGf1FractionBits);
       std::memcpy(&pair[k], memory + index, 2);  // the byte under the position, then the next
       position += delta;
     }
-    const __m128i words = _mm_setr_epi16(static_cast<int16_t>(pair[0]), static_cast<int16_t>(pair[1]),
-                                         static_cast<int16_t>(pair[2]), static_cast<int16_t>(pair[3]), 0, 0, 0, 0);
+    __m128i words;
+    std::memcpy(&words, pair, sizeof words);
     const __m128i first = _mm_slli_epi16(words, 8);                                       // s0 * 256
     const __m128i d = _mm_sub_epi16(_mm_srai_epi16(words, 8), _mm_srai_epi16(first, 8));  // s1 - s0
-    const __m128i d_pairs = _mm_unpacklo_epi16(d, _mm_slli_epi16(d, 7));
-    const __m128i f_pairs = _mm_xor_si128(_mm_srli_epi32(fractions, 16), fraction_bias);
-    const __m128i slope = _mm_srai_epi32(_mm_madd_epi16(d_pairs, f_pairs), 8);
-    const __m128i base = _mm_srai_epi32(_mm_unpacklo_epi16(first, first), 16);
-    const __m128i s = _mm_add_epi32(base, slope);
-    const __m128i s16 = _mm_packs_epi32(s, s);
-    const __m128i twice = _mm_unpacklo_epi16(s16, s16);
-    const __m128i out01 = _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi32(twice, twice), gains), kScaleShift);
-    const __m128i out23 = _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi32(twice, twice), gains), kScaleShift);
+    const __m128i d128 = _mm_slli_epi16(d, 7);
+    const __m128i f_lo = _mm_xor_si128(_mm_srli_epi32(fractions_lo, 16), fraction_bias);
+    const __m128i f_hi = _mm_xor_si128(_mm_srli_epi32(fractions_hi, 16), fraction_bias);
+    const __m128i slope_lo = _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(d, d128), f_lo), 8);
+    const __m128i slope_hi = _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(d, d128), f_hi), 8);
+    const __m128i s_lo = _mm_add_epi32(_mm_srai_epi32(_mm_unpacklo_epi16(first, first), 16), slope_lo);
+    const __m128i s_hi = _mm_add_epi32(_mm_srai_epi32(_mm_unpackhi_epi16(first, first), 16), slope_hi);
+    const __m128i s16 = _mm_packs_epi32(s_lo, s_hi);
+    const __m128i twice_lo = _mm_unpacklo_epi16(s16, s16);
+    const __m128i twice_hi = _mm_unpackhi_epi16(s16, s16);
     int32_t* out = mix + 2 * i;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                     _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out)), out01));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4),
-                     _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out + 4)), out23));
-    fractions = _mm_add_epi32(fractions, fraction_step);
+    add_to(out, side_gains(_mm_unpacklo_epi32(twice_lo, twice_lo)));
+    add_to(out + 4, side_gains(_mm_unpackhi_epi32(twice_lo, twice_lo)));
+    add_to(out + 8, side_gains(_mm_unpacklo_epi32(twice_hi, twice_hi)));
+    add_to(out + 12, side_gains(_mm_unpackhi_epi32(twice_hi, twice_hi)));
+    fractions_lo = _mm_add_epi32(fractions_lo, fraction_step);
+    fractions_hi = _mm_add_epi32(fractions_hi, fraction_step);
   }
   return i;
 }
@@ -91,7 +99,7 @@ void MixSpan(const int8_t* memory, Gf1Address position, Gf1Address delta, int32_
              int32_t* mix, size_t frames) {
   size_t i = 0;
 #if defined(__SSE2__)
-  i = MixFours(memory, position, delta, gain_left, gain_right, mix, frames);
+  i = MixEights(memory, position, delta, gain_left, gain_right, mix, frames);
   position += delta * static_cast<Gf1Address>(i);
 #endif
   for (; i < frames; ++i) {
