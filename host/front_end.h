@@ -15,8 +15,7 @@ namespace host {
 
 class FrontEnd : public pc::MachineHost {
  public:
-  FrontEnd(HostConsole& console, std::FILE* err, std::vector<ScriptCommand> script,
-           std::optional<uint64_t> max_frames);
+  FrontEnd(HostConsole& console, std::FILE* err, std::vector<ScriptCommand> script, std::optional<uint64_t> max_frames);
   FrontEnd(const FrontEnd&) = delete;
   FrontEnd& operator=(const FrontEnd&) = delete;
 

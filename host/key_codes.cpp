@@ -19,11 +19,11 @@ struct NamedKey {
 };
 
 constexpr NamedKey kNamedKeys[] = {
-    {"ESC", Plain(0x01)},       {"ENTER", Plain(0x1C)},      {"SPACE", Plain(0x39)},       {"TAB", Plain(0x0F)},
-    {"BACKSPACE", Plain(0x0E)}, {"LSHIFT", Plain(0x2A)},     {"RSHIFT", Plain(0x36)},      {"LCTRL", Plain(0x1D)},
-    {"LALT", Plain(0x38)},      {"RCTRL", Extended(0x1D)},   {"RALT", Extended(0x38)},     {"UP", Extended(0x48)},
-    {"DOWN", Extended(0x50)},   {"LEFT", Extended(0x4B)},    {"RIGHT", Extended(0x4D)},    {"HOME", Extended(0x47)},
-    {"END", Extended(0x4F)},    {"PGUP", Extended(0x49)},    {"PGDN", Extended(0x51)},     {"INSERT", Extended(0x52)},
+    {"ESC", Plain(0x01)},       {"ENTER", Plain(0x1C)},    {"SPACE", Plain(0x39)},    {"TAB", Plain(0x0F)},
+    {"BACKSPACE", Plain(0x0E)}, {"LSHIFT", Plain(0x2A)},   {"RSHIFT", Plain(0x36)},   {"LCTRL", Plain(0x1D)},
+    {"LALT", Plain(0x38)},      {"RCTRL", Extended(0x1D)}, {"RALT", Extended(0x38)},  {"UP", Extended(0x48)},
+    {"DOWN", Extended(0x50)},   {"LEFT", Extended(0x4B)},  {"RIGHT", Extended(0x4D)}, {"HOME", Extended(0x47)},
+    {"END", Extended(0x4F)},    {"PGUP", Extended(0x49)},  {"PGDN", Extended(0x51)},  {"INSERT", Extended(0x52)},
     {"DELETE", Extended(0x53)},
 };
 
@@ -75,26 +75,26 @@ std::optional<PcKey> KeyForHidUsage(int usage) {
   if (usage >= 0x1E && usage <= 0x27) return Plain(static_cast<uint8_t>(0x02 + (usage - 0x1E)));  // 1..9, 0
   if (usage >= 0x3A && usage <= 0x45) return Plain(FunctionKeyCode(usage - 0x39));
   switch (usage) {
-    case 0x28: return Plain(0x1C);     // Enter
-    case 0x29: return Plain(0x01);     // Esc
-    case 0x2A: return Plain(0x0E);     // Backspace
-    case 0x2B: return Plain(0x0F);     // Tab
-    case 0x2C: return Plain(0x39);     // Space
-    case 0x2D: return Plain(0x0C);     // - _
-    case 0x2E: return Plain(0x0D);     // = +
-    case 0x2F: return Plain(0x1A);     // [
-    case 0x30: return Plain(0x1B);     // ]
-    case 0x31: return Plain(0x2B);     // backslash
-    case 0x32: return Plain(0x2B);     // # ~ of ISO keyboards, at the backslash's place
-    case 0x33: return Plain(0x27);     // ;
-    case 0x34: return Plain(0x28);     // '
-    case 0x35: return Plain(0x29);     // `
-    case 0x36: return Plain(0x33);     // ,
-    case 0x37: return Plain(0x34);     // .
-    case 0x38: return Plain(0x35);     // /
-    case 0x39: return Plain(0x3A);     // Caps Lock
+    case 0x28: return Plain(0x1C);  // Enter
+    case 0x29: return Plain(0x01);  // Esc
+    case 0x2A: return Plain(0x0E);  // Backspace
+    case 0x2B: return Plain(0x0F);  // Tab
+    case 0x2C: return Plain(0x39);  // Space
+    case 0x2D: return Plain(0x0C);  // - _
+    case 0x2E: return Plain(0x0D);  // = +
+    case 0x2F: return Plain(0x1A);  // [
+    case 0x30: return Plain(0x1B);  // ]
+    case 0x31: return Plain(0x2B);  // backslash
+    case 0x32: return Plain(0x2B);  // # ~ of ISO keyboards, at the backslash's place
+    case 0x33: return Plain(0x27);  // ;
+    case 0x34: return Plain(0x28);  // '
+    case 0x35: return Plain(0x29);  // `
+    case 0x36: return Plain(0x33);  // ,
+    case 0x37: return Plain(0x34);  // .
+    case 0x38: return Plain(0x35);  // /
+    case 0x39: return Plain(0x3A);  // Caps Lock
     case 0x46: return PcKey{0x37, true, PcKey::Kind::kPrintScreen};
-    case 0x47: return Plain(0x46);     // Scroll Lock
+    case 0x47: return Plain(0x46);  // Scroll Lock
     case 0x48: return PcKey{0x45, false, PcKey::Kind::kPause};
     case 0x49: return Extended(0x52);  // Insert
     case 0x4A: return Extended(0x47);  // Home

@@ -14,5 +14,6 @@ int main(int argc, char** argv) {
 #if VX_WINDOW
   make_window = host::MakeWindowFrontEnd;
 #endif
-  return host::RunReader(args, host::HostStreams{}, [] { vx::ProgramMain(); }, make_window, host::HostEnvironment());
+  return host::RunReader(
+      args, host::HostStreams{}, [] { vx::ProgramMain(); }, make_window, host::HostEnvironment());
 }

@@ -84,8 +84,8 @@ int RunReader(const std::vector<std::string>& args, const HostStreams& streams, 
     if (config.files.empty()) return Refuse(streams, "vornelux: this build has no built-in demo issue");
   } else {
     std::error_code ec;
-    const std::filesystem::path dir = options.data_dir ? std::filesystem::path(*options.data_dir)
-                                                       : std::filesystem::current_path(ec);
+    const std::filesystem::path dir =
+        options.data_dir ? std::filesystem::path(*options.data_dir) : std::filesystem::current_path(ec);
     if (!std::filesystem::is_directory(dir, ec))
       return Refuse(streams, "vornelux: --data: '" + dir.string() + "' is not a folder");
     config.data_dir = dir;
@@ -111,8 +111,8 @@ int RunReader(const std::vector<std::string>& args, const HostStreams& streams, 
   if (options.trace_file) {
     trace.reset(std::fopen(options.trace_file->c_str(), "w"));
     if (!trace)
-      return Refuse(streams, "vornelux: --trace-ports: cannot write '" + *options.trace_file +
-                                 "': " + std::strerror(errno));
+      return Refuse(streams,
+                    "vornelux: --trace-ports: cannot write '" + *options.trace_file + "': " + std::strerror(errno));
   }
 
   HostConsole console(streams.out, streams.in_fd);

@@ -35,14 +35,14 @@ bool HostAudio::Open() {
 
 bool HostAudio::Start(pc::Machine& machine) {
   machine_ = &machine;
-  // SDL's own order, without the drivers that write files or make no sound; ALSA only where
-  // the host has sound devices, since it reports its failure loudly on standard error.
+  // SDL's own order, without the drivers that write files or make no sound; ALSA and sndio only where
+  // the host has sound devices, since they report their failure loudly on standard error.
   std::error_code ec;
   const bool sound_devices = std::filesystem::exists("/dev/snd", ec);
   bool opened = false;
   for (int i = 0; i < SDL_GetNumAudioDrivers() && !opened; ++i) {
     const std::string name = SDL_GetAudioDriver(i);
-    if (name == "dummy" || name == "disk" || (name == "alsa" && !sound_devices)) continue;
+    if (name == "dummy" || name == "disk" || ((name == "alsa" || name == "sndio") && !sound_devices)) continue;
     if (SDL_AudioInit(name.c_str()) != 0) continue;
     opened = Open();
     if (!opened) SDL_AudioQuit();

@@ -106,8 +106,8 @@ class WindowFrontEnd : public FrontEnd {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow("Vornelux #4", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               pc::Vga::kWidth * scale_, ShownHeight() * scale_, flags);
+    window_ = SDL_CreateWindow("Vornelux #4", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, pc::Vga::kWidth * scale_,
+                               ShownHeight() * scale_, flags);
     if (!window_) return Fail("cannot open a window");
     SDL_SetWindowMinimumSize(window_, pc::Vga::kWidth / 2, ShownHeight() / 2);
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
