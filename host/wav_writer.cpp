@@ -3,7 +3,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <vector>
 
 namespace host {
 
@@ -54,9 +53,9 @@ void WavWriter::Write(const int16_t* frames, size_t count) {
   if (data_bytes_ + bytes > kMaxDataBytes) bytes = (kMaxDataBytes - data_bytes_) / 4 * 4;
   if (bytes == 0) return;
   const size_t samples = static_cast<size_t>(bytes / 2);
-  std::vector<uint8_t> le(static_cast<size_t>(bytes));
-  for (size_t i = 0; i < samples; ++i) Put16(&le[2 * i], static_cast<uint16_t>(frames[i]));
-  std::fwrite(le.data(), 1, le.size(), file_);
+  buffer_.resize(static_cast<size_t>(bytes));
+  for (size_t i = 0; i < samples; ++i) Put16(&buffer_[2 * i], static_cast<uint16_t>(frames[i]));
+  std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
   data_bytes_ += bytes;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -31,6 +32,7 @@ class WavWriter {
 
   std::FILE* file_ = nullptr;
   uint64_t data_bytes_ = 0;
+  std::vector<uint8_t> buffer_;  // little-endian samples; kept so that writes do not allocate
 };
 
 }  // namespace host

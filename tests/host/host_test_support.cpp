@@ -55,8 +55,6 @@ uint16_t Le16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uin
 
 ReaderRun RunReaderCaptured(const std::vector<std::string>& args, const std::function<void()>& entry,
                             const std::map<std::string, std::string>& environment, const std::string* stdin_text) {
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
   int in_fd = -1;
   if (stdin_text) {
     int fds[2];
@@ -67,13 +65,21 @@ ReaderRun RunReaderCaptured(const std::vector<std::string>& args, const std::fun
       in_fd = fds[0];
     }
   }
+  ReaderRun run = RunReaderOnInput(args, entry, in_fd, environment);
+  if (in_fd >= 0) close(in_fd);
+  return run;
+}
+
+ReaderRun RunReaderOnInput(const std::vector<std::string>& args, const std::function<void()>& entry, int in_fd,
+                           const std::map<std::string, std::string>& environment) {
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
   ReaderRun run;
   run.exit_code = host::RunReader(args, host::HostStreams{out, err, in_fd}, entry, {}, environment);
   run.out = ReadAll(out);
   run.err = ReadAll(err);
   std::fclose(out);
   std::fclose(err);
-  if (in_fd >= 0) close(in_fd);
   return run;
 }
 

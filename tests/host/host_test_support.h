@@ -41,4 +41,8 @@ ReaderRun RunReaderCaptured(const std::vector<std::string>& args, const std::fun
                             const std::map<std::string, std::string>& environment = {},
                             const std::string* stdin_text = nullptr);
 
+// The same with standard input read from `in_fd` (a terminal, say).
+ReaderRun RunReaderOnInput(const std::vector<std::string>& args, const std::function<void()>& entry, int in_fd,
+                           const std::map<std::string, std::string>& environment = {});
+
 }  // namespace host_test

@@ -135,6 +135,20 @@ TEST(HeadlessRun, ConsoleKeysComeFromAPipeUntilItEnds) {
   EXPECT_NE(run.err.find("standard input ended"), std::string::npos) << run.err;
 }
 
+TEST(HeadlessRun, ThePortTraceHasOneLineForEachAccess) {
+  host_test::ScratchFolder folder;
+  const std::string trace = folder / "ports.txt";
+  const auto run = RunReaderCaptured({"--headless", "--data", folder.path().string(), "--trace-ports", trace}, [] {
+    platform::OutPort8(0x323, 0x4C);
+    platform::OutPort16(0x324, 0xE600);
+    platform::InPort8(0x60);
+    platform::Exit(0);
+  });
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const auto bytes = host_test::ReadBytes(trace);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "out8 0323 4c\nout16 0324 e600\nin8 0060 9c\n");
+}
+
 TEST(HeadlessRun, ADataFolderThatIsNotThereIsABadValue) {
   host_test::ScratchFolder folder;
   const auto run = RunReaderCaptured({"--headless", "--data", folder / "missing"}, [] {});
