@@ -109,21 +109,21 @@ class WindowFrontEnd : public FrontEnd {
     if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow("Vornelux #4", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, pc::Vga::kWidth * scale_,
                                ShownHeight() * scale_, flags);
-    if (!window_) return Fail("cannot open a window");
+    if (!window_) Fail("cannot open a window");
     SDL_SetWindowMinimumSize(window_, pc::Vga::kWidth / 2, ShownHeight() / 2);
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) return Fail("cannot draw in the window");
+    if (!renderer_) Fail("cannot draw in the window");
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, pc::Vga::kWidth,
                                  pc::Vga::kHeight);
-    if (!texture_) return Fail("cannot draw in the window");
+    if (!texture_) Fail("cannot draw in the window");
     SDL_ShowCursor(SDL_DISABLE);
     SDL_SetRelativeMouseMode(SDL_TRUE);
     Layout();
     Present(true);
   }
 
-  // A window that cannot be drawn in is the same as a window closed at once.
-  void Fail(const char* what) {
+  // Without a window to draw in the run cannot go on: it ends as a failure, with the reason.
+  [[noreturn]] void Fail(const char* what) {
     OnDiagnostic(std::string("vornelux: ") + what + ": " + SDL_GetError());
     CloseWindow();
     throw pc::MachineStop{1, "", ""};
@@ -237,7 +237,8 @@ class WindowFrontEnd : public FrontEnd {
         break;
       }
       case SDL_MOUSEMOTION:
-        if (!window_ || !SDL_GetRelativeMouseMode()) break;
+        // Relative deltas also come where the host refuses relative mode.
+        if (!window_) break;
         m.mouse().MoveBy(event.motion.xrel / mouse_scale_x_, event.motion.yrel / mouse_scale_y_);
         m.NotifyInput();
         break;
