@@ -14,7 +14,6 @@ int NotYet(const char* name) {
 
 int RunRender(const Arguments&) { return NotYet("render"); }
 int RunImportMod(const Arguments&) { return NotYet("import-mod"); }
-int RunPack(const Arguments&) { return NotYet("pack"); }
 int RunUnpack(const Arguments&) { return NotYet("unpack"); }
 
 }  // namespace tools
