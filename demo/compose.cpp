@@ -474,7 +474,7 @@ tools::SongParts CopperSky() {
 }
 
 bool Save(const std::string& path, const tools::SongParts& song) {
-  const std::vector<uint8_t> bytes = tools::WriteSongFile(song);
+  const std::vector<uint8_t> bytes = tools::SongFileBytes(song);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   if (!out) {

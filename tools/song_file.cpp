@@ -146,7 +146,7 @@ SongParts NewSong(const std::string& name) {
   return song;
 }
 
-std::vector<uint8_t> WriteSongFile(SongParts song) {
+std::vector<uint8_t> SongFileBytes(SongParts song) {
   song.header.last_pattern = static_cast<uint16_t>(song.patterns.empty() ? 0 : song.patterns.size() - 1);
   song.header.instrument_count = static_cast<uint16_t>(song.instruments.size());
   if (song.patterns.empty()) song.patterns.push_back(std::vector<uint8_t>(kRowsPerPattern + 1, 0));

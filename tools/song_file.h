@@ -25,7 +25,7 @@ struct SongParts {
 SongParts NewSong(const std::string& name);
 
 // The file: header, order list, position tables, then the chunks on 16-byte boundaries.
-std::vector<uint8_t> WriteSongFile(SongParts song);
+std::vector<uint8_t> SongFileBytes(SongParts song);
 
 // Throws PackFault(file, 0, "byte N: ...") at the first structural fault.
 void CheckSongFile(const std::string& file, const std::vector<uint8_t>& bytes);

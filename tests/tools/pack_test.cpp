@@ -53,7 +53,7 @@ std::vector<uint8_t> SmallSong() {
   ins.record.c2_rate = 8363;
   ins.sample.assign(100, 0x80);
   song.instruments.push_back(ins);
-  return tools::WriteSongFile(song);
+  return tools::SongFileBytes(song);
 }
 
 class PackFolder : public ::testing::Test {
