@@ -112,8 +112,10 @@ void* Dos::Allocate(uint32_t bytes) {
   if (bytes > free_) return nullptr;
   void* block = std::calloc(bytes == 0 ? 1 : bytes, 1);
   if (!block) return nullptr;
-  free_ -= bytes;
-  blocks_[block] = bytes;
+  // Until the program first asks, the free amount it will be told stays as configured.
+  const uint32_t charged = free_queried_ ? bytes : 0;
+  free_ -= charged;
+  blocks_[block] = charged;
   return block;
 }
 
@@ -127,8 +129,9 @@ void Dos::Release(void* block, uint32_t) {
   blocks_.erase(it);
 }
 
-uint32_t Dos::free_memory() const {
+uint32_t Dos::free_memory() {
   std::lock_guard lock(memory_mutex_);
+  free_queried_ = true;
   return free_;
 }
 

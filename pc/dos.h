@@ -32,10 +32,11 @@ class Dos {
   uint16_t Close(int32_t handle);
   size_t open_files() const { return open_.size(); }
 
-  // nullptr when the request is larger than the free amount.
+  // nullptr when the request is larger than the free amount. The free amount given at start
+  // is what the program is told when it first asks: blocks taken before that are not counted.
   void* Allocate(uint32_t bytes);
   void Release(void* block, uint32_t bytes);
-  uint32_t free_memory() const;
+  uint32_t free_memory();
 
  private:
   struct OpenFile {
@@ -50,6 +51,7 @@ class Dos {
   int32_t next_handle_ = 5;  // 0..4 are the standard handles
   mutable std::mutex memory_mutex_;
   uint32_t free_;
+  bool free_queried_ = false;
   std::unordered_map<void*, uint32_t> blocks_;
 };
 

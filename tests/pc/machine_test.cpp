@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/interrupts.h"
+#include "platform/mouse.h"
+#include "platform/ports.h"
 #include "viewer/display.h"
 
 namespace {
@@ -17,6 +20,88 @@ TEST(MachineClock, RetraceWaitReturnsAtTheStartOfTheNextRetrace) {
     vx::WaitVerticalRetrace();
     EXPECT_EQ(m.now(), 2 * pc::kRetraceUnits);
     EXPECT_EQ(m.frame(), 2u);
+  });
+}
+
+}  // namespace
+
+namespace {
+
+// A host that counts retraces, as a front end would.
+struct CountingHost : pc::MachineHost {
+  uint64_t retraces = 0;
+  void OnRetrace(uint64_t, bool) override { ++retraces; }
+};
+
+TEST(MachinePolling, ARepeatedKeyboardReadWaitsForTimeToPass) {
+  CountingHost host;
+  pc::Machine m(pc::MachineConfig{}, &host);
+  m.Run([&] {
+    // Two reads in a row are free (a key test and the read that follows it); the third of the
+    // same byte is a wait, and lets a retrace pass.
+    platform::InPort8(0x60);
+    platform::InPort8(0x60);
+    EXPECT_EQ(host.retraces, 0u);
+    platform::InPort8(0x60);
+    EXPECT_EQ(host.retraces, 1u);
+  });
+}
+
+TEST(MachinePolling, AnUnchangedMouseReadingInATightLoopWaitsForTheNextRetrace) {
+  CountingHost host;
+  pc::Machine m(pc::MachineConfig{}, &host);
+  m.Run([&] {
+    platform::MouseRegisters r;
+    r.ax = 3;
+    platform::MouseInterrupt(r);
+    EXPECT_EQ(host.retraces, 0u);
+    r = {};
+    r.ax = 3;
+    platform::MouseInterrupt(r);
+    EXPECT_EQ(host.retraces, 1u);
+    // A change is answered at once.
+    m.mouse().MoveTo(5, 6);
+    r = {};
+    r.ax = 3;
+    platform::MouseInterrupt(r);
+    EXPECT_EQ(host.retraces, 1u);
+    EXPECT_EQ(r.cx, 5);
+  });
+}
+
+TEST(MachineKeyboard, EachByteComesWithItsOwnInterrupt) {
+  pc::Machine m(pc::MachineConfig{});
+  static int calls;
+  static uint8_t seen[4];
+  calls = 0;
+  m.Run([&] {
+    EXPECT_EQ(platform::InPort8(0x60), 0x9C);
+    platform::SetInterruptVector(platform::kKeyboardVector, [] {
+      seen[calls++ & 3] = platform::InPort8(0x60);
+      platform::OutPort8(0x20, 0x20);
+    });
+    m.keyboard().Enqueue({0xE0, 0x48});
+    m.DeliverKeyboard();
+  });
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(seen[0], 0xE0);
+  EXPECT_EQ(seen[1], 0x48);
+}
+
+TEST(MachineTimer, TheTimerInterruptFiresEveryDivisorInputClocks) {
+  pc::Machine m(pc::MachineConfig{});
+  m.Run([&] {
+    // 18.2 interrupts a second at the standard rate; the BIOS handler counts them.
+    m.SleepUntil(pc::kUnitsPerSecond, false);
+    EXPECT_EQ(m.bios_timer_ticks(), 18u);
+    // Divisor 11932: 100 a second.
+    platform::OutPort8(0x43, 0x36);
+    platform::OutPort8(0x40, 11932 & 0xFF);
+    platform::OutPort8(0x40, 11932 >> 8);
+    const uint32_t before = m.bios_timer_ticks();
+    m.SleepUntil(2 * pc::kUnitsPerSecond, false);
+    EXPECT_NEAR(static_cast<double>(m.bios_timer_ticks() - before), 100.0, 1.0);
+    EXPECT_EQ(m.audio_frames(), 2u * 44100u);
   });
 }
 
