@@ -18,6 +18,7 @@ constexpr size_t kLogoBytes = 30720;
 
 struct Rgb {
   uint8_t r = 0, g = 0, b = 0;
+  bool operator==(const Rgb&) const = default;
 };
 
 struct Image {
