@@ -12,6 +12,12 @@
 #include "tools/pack_picture.h"
 #include "tools/song_file.h"
 
+// Modules go through import-mod's converter in builds that have it.
+#if __has_include("tools/import_mod.h")
+#include "tools/import_mod.h"
+#define VX_PACK_READS_MODULES 1
+#endif
+
 namespace tools {
 
 namespace {
@@ -82,10 +88,27 @@ std::vector<uint8_t> Song(const fs::path& src, const std::string& stem) {
     return bytes;
   }
   const fs::path module = folder / (stem + ".mod");
-  if (fs::exists(module))
+  if (fs::exists(module)) {
+#ifdef VX_PACK_READS_MODULES
+    ModConversion conversion;
+    std::string error;
+    if (!ConvertModule(ReadBytes(module), conversion, error)) throw PackFault(module.string(), 0, error);
+    std::vector<uint8_t> bytes;
+    if (!WriteSongFile(conversion.image, bytes, error)) throw PackFault(module.string(), 0, error);
+    if (!conversion.losses.empty()) {
+      std::string list;
+      for (const std::string& loss : conversion.losses) list += (list.empty() ? "" : ", ") + loss;
+      std::fprintf(stderr, "vornelux-tool: %s: converted as closely as the song format allows: %s\n",
+                   module.string().c_str(), list.c_str());
+    }
+    CheckSongFile(module.string(), bytes);
+    return bytes;
+#else
     throw PackFault(module.string(), 0,
                     "modules are not read by this build; convert it with import-mod to " + song.filename().string());
-  throw PackFault(song.string(), 0, "the song is missing (" + stem + ".vxs)");
+#endif
+  }
+  throw PackFault(song.string(), 0, "the song is missing (" + stem + ".vxs or " + stem + ".mod)");
 }
 
 void Write(const fs::path& path, const void* data, size_t size) {
