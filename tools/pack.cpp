@@ -70,6 +70,7 @@ std::vector<fs::path> ArticleFiles(const fs::path& src) {
 }
 
 std::vector<uint8_t> Picture(const fs::path& path, int height, int colours) {
+  if (!fs::exists(path)) throw PackFault(path.string(), 0, "the picture is missing");
   const Image image = ReadPng(path.string());
   if (image.width != kScreenWidth || image.height != height)
     throw PackFault(path.string(), 0,

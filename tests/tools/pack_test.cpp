@@ -215,6 +215,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"LogoSize",
                  [](const fs::path& s) { tools::WritePng((s / "art/logo.png").string(), Picture(640, 95, 0, 0, 1)); },
                  "logo.png: the picture is 640x95; it must be 640x96"},
+        BadInput{"MissingPicture", [](const fs::path& s) { fs::remove(s / "art/title.png"); },
+                 "title.png: the picture is missing"},
         BadInput{"NotAPng", [](const fs::path& s) { Put(s / "art/logo.png", "GIF89a"); },
                  "logo.png: not a readable PNG"},
         BadInput{"TruncatedSong",
