@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/interrupts.h"
+
 namespace vx {
 
 extern uint16_t Tempo;
@@ -10,6 +12,11 @@ extern uint16_t Speed;
 extern uint16_t TickCounter;
 extern std::atomic<uint8_t> PlayingFlag;
 extern std::atomic<uint8_t> BusyFlag;
+// Timer input clocks per interrupt, and those not yet passed on to the previous handler.
+extern std::atomic<uint32_t> ClockIncrement;
+extern uint32_t ClockAccumulator;
+// The timer handler that was installed before StartSound.
+extern platform::InterruptHandler SavedTimerVector;
 
 void StartSound(uint16_t base_port);
 void StopSound();

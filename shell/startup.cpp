@@ -2,9 +2,11 @@
 #include "shell/startup.h"
 
 #include "platform/dos.h"
-#include "platform/seam_guard.h"
 #include "platform/video.h"
 #include "viewer/display.h"
+
+// Last: nothing after it may reach past the platform.
+#include "platform/seam_guard.h"
 
 namespace vx {
 

@@ -3,8 +3,10 @@
 
 #include "platform/interrupts.h"
 #include "platform/ports.h"
-#include "platform/seam_guard.h"
 #include "platform/video.h"
+
+// Last: nothing after it may reach past the platform.
+#include "platform/seam_guard.h"
 
 namespace vx {
 
