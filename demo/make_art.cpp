@@ -45,19 +45,19 @@ Canvas TitlePicture() {
   for (int y = 0; y < horizon; ++y)
     for (int x = 0; x < c.width; ++x) {
       const double t = static_cast<double>(y) / horizon;
-      c.Set(x, y, Dither(0.2 + 3.3 * t * t, x, y));
+      c.Set(x, y, Dither(0.1 + 1.9 * t * t, x, y));
     }
   // Stars, fewer near the glow.
   for (int i = 0; i < 420; ++i) {
     const int x = Random(c.width), y = Random(horizon - 30);
     if (Random(horizon) < y) continue;
-    const int bright = 4 + Random(4);
+    const int bright = 3 + Random(3);
     c.Set(x, y, bright);
-    if (bright == 7 && Random(3) == 0) {
-      c.Set(x - 1, y, 5);
-      c.Set(x + 1, y, 5);
-      c.Set(x, y - 1, 5);
-      c.Set(x, y + 1, 5);
+    if (bright == 5 && Random(3) == 0) {
+      c.Set(x - 1, y, 3);
+      c.Set(x + 1, y, 3);
+      c.Set(x, y - 1, 3);
+      c.Set(x, y + 1, 3);
     }
   }
   // The moon with its halo and a few dark seas.
@@ -66,14 +66,14 @@ Canvas TitlePicture() {
     for (int x = 0; x < c.width; ++x) {
       const double d = std::hypot(x - mx, (y - my) * 1.2);
       if (d < radius) {
-        int shade = 7;
+        int shade = 5;
         if (std::hypot(x - mx + 8, (y - my + 5) * 1.2) < 7 || std::hypot(x - mx - 6, (y - my - 8) * 1.2) < 5 ||
             std::hypot(x - mx - 9, (y - my + 9) * 1.2) < 3)
-          shade = 6;
-        if (d > radius - 2) shade = 6;
+          shade = 4;
+        if (d > radius - 2) shade = 4;
         c.Set(x, y, shade);
       } else if (d < radius + 14) {
-        const int halo = Dither(4.0 - (d - radius) / 14 * 1.5, x, y);
+        const int halo = Dither(3.0 - (d - radius) / 14 * 1.5, x, y);
         if (halo > c.Get(x, y)) c.Set(x, y, halo);
       }
     }
@@ -86,8 +86,8 @@ Canvas TitlePicture() {
     const int near_top =
         horizon - 8 -
         static_cast<int>(12 * std::sin(fx * 0.9 + 2.2) + 7 * std::sin(fx * 4.3 + 1.7) + 3 * std::sin(fx * 13.0 + 0.5));
-    for (int y = far_top; y < horizon; ++y) c.Set(x, y, y == far_top ? 4 : 2);
-    for (int y = near_top; y < horizon; ++y) c.Set(x, y, y == near_top ? 3 : 1);
+    for (int y = far_top; y < horizon; ++y) c.Set(x, y, y == far_top ? 3 : 1);
+    for (int y = near_top; y < horizon; ++y) c.Set(x, y, y == near_top ? 2 : 0);
   }
   // The ground: a perspective grid running to a vanishing point on the horizon.
   const double vx = 320;
@@ -97,14 +97,14 @@ Canvas TitlePicture() {
     // Cross lines: one wherever the distance on the ground passes a whole step.
     const bool cross = below > 3 && std::floor(260.0 / below) != std::floor(260.0 / (below + 1));
     for (int x = 0; x < c.width; ++x) {
-      int shade = below < 6 ? Dither(3.0 - below * 0.4, x, y) : 0;
-      if (cross) shade = below > 40 ? 5 : 4;
+      int shade = below < 6 ? Dither(2.0 - below * 0.3, x, y) : 0;
+      if (cross) shade = below > 40 ? 2 : 1;
       // Long lines: equal steps across the ground, converging at the vanishing point.
       const double u = (x - vx) * depth * 2.2;
       const double uf = u - std::floor(u);
       const double half = 0.6 * depth * 2.2;  // about a pixel, in ground units
-      if (below >= 8 && (uf < half || uf > 1.0 - half)) shade = below > 40 ? 5 : 4;
-      if (below == 0) shade = 6;
+      if (below >= 8 && (uf < half || uf > 1.0 - half)) shade = below > 40 ? 2 : 1;
+      if (below == 0) shade = 3;
       c.Set(x, y, shade);
     }
   }
@@ -112,7 +112,7 @@ Canvas TitlePicture() {
   for (int y = horizon + 2; y < c.height; y += 2)
     for (int k = 0; k < 3; ++k) {
       const int x = static_cast<int>(mx + (Random(9) - 4) * (1 + (y - horizon) / 20.0));
-      c.Set(x, y, 6);
+      c.Set(x, y, 3);
     }
   return c;
 }

@@ -107,8 +107,9 @@ std::vector<Word> Wrap(std::vector<Word> words, const std::vector<int>& widths) 
 
 class Layout {
  public:
-  Layout(const Article& article, bool is_contents)
-      : article_(article), width_(is_contents ? kLineChars - 1 : kLineChars), margin_(is_contents ? " " : "") {}
+  // Every line keeps its first position blank: the contents page hides it anyway, and on the
+  // other pages it keeps the two columns on the screen apart.
+  explicit Layout(const Article& article) : article_(article), width_(kLineChars - 1), margin_(" ") {}
 
   void Emit(const std::string& text, int source_line) {
     if (static_cast<int>(text.size()) > width_)
@@ -250,7 +251,7 @@ Article ParseArticle(const std::string& file, const std::string& text) {
 
 std::vector<std::string> LayOutArticle(const Article& article, bool is_contents,
                                        const std::vector<std::string>& link_titles) {
-  Layout out(article, is_contents);
+  Layout out(article);
   const int w = out.width();
   bool first = true;
   for (const Block& block : article.blocks) {

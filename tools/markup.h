@@ -35,9 +35,9 @@ struct Article {
 // Reads one article's markup. Throws PackFault for a fault (file and line).
 Article ParseArticle(const std::string& file, const std::string& text);
 
-// Lays an article out into lines of exactly 40 bytes. The contents page keeps the first
-// position of every line for the link marker; `link_titles` are the titles of articles 2.. in
-// order. Throws PackFault when a line cannot be laid out or the article passes 12000 bytes.
+// Lays an article out into lines of exactly 40 bytes: a blank margin and 39 characters of text.
+// On the contents page the margin holds the link marker; `link_titles` are the titles of
+// articles 2.. in order. Throws PackFault when a line cannot be laid out or the article passes 12000 bytes.
 std::vector<std::string> LayOutArticle(const Article& article, bool is_contents,
                                        const std::vector<std::string>& link_titles);
 

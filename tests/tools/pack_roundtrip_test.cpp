@@ -74,9 +74,9 @@ TEST(PackRoundTrip, UnpackGivesBackTheTextsAndThePictures) {
   ASSERT_EQ(article.size(), 7u);
   EXPECT_NE(article[0].find("Box \u2554\u2550\u2557 and \u00b1\u00b0"), std::string::npos);
   // The drop cap comes back as its capital in the upper line.
-  EXPECT_EQ(article[3], "T all letters stand two lines high; the");
-  EXPECT_EQ(article[4], "  text runs beside them.");
-  EXPECT_EQ(article[6], "\u2192 \u03c0 \u2248 3.14");
+  EXPECT_EQ(article[3], " T all letters stand two lines high; the");
+  EXPECT_EQ(article[4], "   text runs beside them.");
+  EXPECT_EQ(article[6], " \u2192 \u03c0 \u2248 3.14");
 
   EXPECT_EQ(tools::ReadPng((out / "title.png").string()).pixels, Stripes(249, 8).pixels);
   EXPECT_EQ(tools::ReadPng((out / "logo.png").string()).pixels, Stripes(96, 16).pixels);

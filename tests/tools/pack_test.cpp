@@ -124,17 +124,19 @@ TEST_F(PackFolder, MakesOneLinkLinePerArticleFromItsTitle) {
 
 TEST_F(PackFolder, WrapsParagraphsAtFortyCharacters) {
   ASSERT_EQ(PackFaultMessage(), "");
-  EXPECT_EQ(ArticleLine(3, 3), "The quick brown fox jumps over the lazy ");
-  EXPECT_EQ(ArticleLine(3, 4), "dog and then runs off into the woods.   ");
+  // A blank margin and 39 characters of text.
+  EXPECT_EQ(ArticleLine(3, 3), " The quick brown fox jumps over the lazy");
+  EXPECT_EQ(ArticleLine(3, 4), " dog and then runs off into the woods.  ");
 }
 
 TEST_F(PackFolder, DrawsADropCapWithTheTwoTallCodes) {
   ASSERT_EQ(PackFaultMessage(), "");
   const std::string first = ArticleLine(2, 3), second = ArticleLine(2, 4);
-  EXPECT_EQ(static_cast<uint8_t>(first[0]), 128 + 2 * ('O' - 'A'));
-  EXPECT_EQ(static_cast<uint8_t>(second[0]), 129 + 2 * ('O' - 'A'));
-  EXPECT_EQ(first.substr(1), " nce upon a time there was a reader    ");
-  EXPECT_EQ(second.substr(1), " that showed its pages in two columns. ");
+  EXPECT_EQ(first[0], ' ');
+  EXPECT_EQ(static_cast<uint8_t>(first[1]), 128 + 2 * ('O' - 'A'));
+  EXPECT_EQ(static_cast<uint8_t>(second[1]), 129 + 2 * ('O' - 'A'));
+  EXPECT_EQ(first.substr(2), " nce upon a time there was a reader   ");
+  EXPECT_EQ(second.substr(2), " that showed its pages in two columns.");
 }
 
 TEST_F(PackFolder, PutsAPicturePixelIntoItsPlanes) {
@@ -205,8 +207,8 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const fs::path& s) { Put(s / "articles/03-beta.txt", "\n# " + std::string(37, 'T') + "\n"); },
                  "03-beta.txt:2: the title is longer"},
         BadInput{"WideVerbatim",
-                 [](const fs::path& s) { Put(s / "articles/03-beta.txt", "```\n" + std::string(41, '=') + "\n```\n"); },
-                 "03-beta.txt:2: the line is wider than 40"},
+                 [](const fs::path& s) { Put(s / "articles/03-beta.txt", "```\n" + std::string(40, '=') + "\n```\n"); },
+                 "03-beta.txt:2: the line is wider than 39"},
         BadInput{"UnknownDirective", [](const fs::path& s) { Put(s / "articles/03-beta.txt", "@page\n"); },
                  "03-beta.txt:1: unknown directive"},
         BadInput{"PictureSize",
