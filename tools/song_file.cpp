@@ -41,7 +41,7 @@ class Checker {
     if (header.last_pattern > 255) Fail(48, "last pattern number " + std::to_string(header.last_pattern) + " > 255");
     if (header.instrument_count > 255)
       Fail(52, "instrument count " + std::to_string(header.instrument_count) + " > 255");
-    if (header.last_channel > 31) Fail(50, "last channel number " + std::to_string(header.last_channel) + " > 31");
+    if (header.last_channel > 32) Fail(50, "last channel number " + std::to_string(header.last_channel) + " > 32");
     last_channel_ = header.last_channel;
     instruments_ = header.instrument_count;
     const size_t order_at = sizeof(vx::SongHeader) + 4;
