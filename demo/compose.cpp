@@ -197,7 +197,8 @@ int NoteOf(const std::string& name) {
   return 49 + (octave - 4) * 12 + semitone;
 }
 
-constexpr int kSlideToNote = 3, kVibrato = 4, kVolumeSlide = 10, kArpeggio = 0, kSpeed = 15, kSlideDown = 2;
+constexpr int kArpeggio = 0, kSlideDown = 2, kSlideToNote = 3, kVibrato = 4, kVolumeSlide = 10, kSetVolume = 12,
+              kSpeed = 15;
 
 // A melody line, one token a row: a note ("E5"), "." to hold, "-" to silence, "~G5" to glide
 // there, "=" to hold with vibrato. Rows past the pattern's end are dropped.
@@ -208,7 +209,7 @@ void Melody(Pattern& p, int ch, int ins, int row, const std::string& tokens, int
     if (row < 0 || row >= 64) continue;
     if (t == ".") continue;
     if (t == "-") {
-      p.Volume(row, ch, 0);
+      p.Command(row, ch, kSetVolume, 0);
     } else if (t == "=") {
       p.Command(row, ch, kVibrato, vibrato);
     } else if (t[0] == '~') {
