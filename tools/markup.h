@@ -1,6 +1,5 @@
-// The article markup of an authoring folder: UTF-8 text with headings, paragraphs, drop caps,
-// rules, verbatim blocks, column breaks and the contents page's link lines, laid out into the
-// reader's 40-character lines of code page 437.
+// The article markup of an authoring folder (headings, paragraphs, drop caps, verbatim blocks,
+// column breaks, the contents page's links) laid out into the reader's 40-character lines.
 #pragma once
 #include <cstdint>
 #include <string>
