@@ -6,17 +6,12 @@
 #include <sstream>
 
 #include "tools/commands.h"
+#include "tools/import_mod.h"
 #include "tools/markup.h"
 #include "tools/pack_fault.h"
 #include "tools/pack_issue.h"
 #include "tools/pack_picture.h"
 #include "tools/song_file.h"
-
-// Modules go through import-mod's converter in builds that have it.
-#if __has_include("tools/import_mod.h")
-#include "tools/import_mod.h"
-#define VX_PACK_READS_MODULES 1
-#endif
 
 namespace tools {
 
@@ -90,7 +85,6 @@ std::vector<uint8_t> Song(const fs::path& src, const std::string& stem) {
   }
   const fs::path module = folder / (stem + ".mod");
   if (fs::exists(module)) {
-#ifdef VX_PACK_READS_MODULES
     ModConversion conversion;
     std::string error;
     if (!ConvertModule(ReadBytes(module), conversion, error)) throw PackFault(module.string(), 0, error);
@@ -104,10 +98,6 @@ std::vector<uint8_t> Song(const fs::path& src, const std::string& stem) {
     }
     CheckSongFile(module.string(), bytes);
     return bytes;
-#else
-    throw PackFault(module.string(), 0,
-                    "modules are not read by this build; convert it with import-mod to " + song.filename().string());
-#endif
   }
   throw PackFault(song.string(), 0, "the song is missing (" + stem + ".vxs or " + stem + ".mod)");
 }

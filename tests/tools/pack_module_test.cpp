@@ -16,13 +16,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-[[maybe_unused]] void Put(const fs::path& p, const std::vector<uint8_t>& bytes) {
+void Put(const fs::path& p, const std::vector<uint8_t>& bytes) {
   fs::create_directories(p.parent_path());
   std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 // A four-channel module: one pattern whose first row plays sample 1 at period 428 on channel 0.
-[[maybe_unused]] std::vector<uint8_t> SmallModule() {
+std::vector<uint8_t> SmallModule() {
   std::vector<uint8_t> m(1084 + 1024, 0);
   const int sample = 20;                    // the first sample's record
   m[sample + 22] = 0, m[sample + 23] = 50;  // 100 bytes, in words, big-endian
@@ -40,9 +40,6 @@ namespace fs = std::filesystem;
 }
 
 TEST(PackModule, ConvertsAModuleInPlaceOfASongFile) {
-#if !__has_include("tools/import_mod.h")
-  GTEST_SKIP() << "import-mod is not in this build";
-#else
   const fs::path root = fs::temp_directory_path() / ("vx_pack_module_" + std::to_string(::getpid()));
   fs::remove_all(root);
   const fs::path src = root / "src", issue = root / "issue";
@@ -82,7 +79,6 @@ TEST(PackModule, ConvertsAModuleInPlaceOfASongFile) {
     EXPECT_NE(fault.Describe().find("song2.mod"), std::string::npos) << fault.Describe();
   }
   fs::remove_all(root);
-#endif
 }
 
 }  // namespace

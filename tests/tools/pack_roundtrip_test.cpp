@@ -64,7 +64,6 @@ TEST(PackRoundTrip, UnpackGivesBackTheTextsAndThePictures) {
   const int code = tools::RunUnpack({issue.string(), out.string()});
   ::testing::internal::GetCapturedStdout();
   const std::string err = ::testing::internal::GetCapturedStderr();
-  if (code == 64) GTEST_SKIP() << "unpack is not in this build: " << err;
   ASSERT_EQ(code, 0) << err;
 
   const std::vector<std::string> contents = Lines(out / "articles/01.txt");
