@@ -1,5 +1,5 @@
-// Text of an issue in the reader's own character set: UTF-8 lines to code page 437 bytes, and
-// back. Codes 128..177 hold the reader's tall letters, so no ordinary character encodes there.
+// Text of an issue in the reader's own character set: UTF-8 to code page 437 bytes. Codes
+// 128..177 hold the reader's tall letters, so no ordinary character encodes there.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -21,9 +21,6 @@ std::optional<uint8_t> EncodeCp437(char32_t c);
 // Whether code page 437 has the character at a code that the reader uses for its tall letters
 // (most accented letters, some currency signs, the light shades).
 bool HiddenByTallLetters(char32_t c);
-
-// The Unicode character that a code shows in the reader; tall letters give their capital.
-char32_t DecodeCp437(uint8_t code);
 
 // Splits UTF-8 into characters. On malformed UTF-8 returns false and sets `bad_at` to the byte
 // index of the fault.

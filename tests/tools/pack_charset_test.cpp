@@ -18,7 +18,6 @@ TEST(PackCharset, EveryEncodableCodeReadsBackAsItsCharacter) {
     }
     ASSERT_TRUE(back.has_value()) << "code " << code << " U+" << std::hex << static_cast<uint32_t>(c);
     EXPECT_EQ(*back, code) << "U+" << std::hex << static_cast<uint32_t>(c);
-    EXPECT_EQ(tools::DecodeCp437(static_cast<uint8_t>(code)), c) << code;
   }
 }
 
