@@ -268,6 +268,8 @@ void Machine::RenderAudioTo(Time t) {
     audio_scratch_.resize(2 * n);
     RenderAudio(audio_scratch_.data(), n);
   }
+  if (pit_.TakeReprogrammed())
+    next_timer_tick_ = static_cast<Time>(audio_frames_) * kAudioFrameUnits + pit_.period();
   while (next_timer_tick_ <= t) RunTimerInterrupt(next_timer_tick_);
 }
 

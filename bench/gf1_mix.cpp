@@ -1,0 +1,55 @@
+// The GF1's mixing speed: 14 looped voices at 44100 Hz, as the reader's songs play them.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "pc/gf1.h"
+#include "pc/gf1_card.h"
+
+namespace {
+
+using gf1_test::Gf1Card;
+
+constexpr int kVoices = 14;
+
+// Fourteen samples of different lengths and loops, at different pitches and volumes.
+void SetUpSong(pc::Gf1& gf1) {
+  Gf1Card card(gf1);
+  card.Start(kVoices);
+  uint32_t seed = 12345;
+  uint32_t address = 0;
+  for (int v = 0; v < kVoices; ++v) {
+    const uint32_t length = 2000 + 1500 * v;
+    std::vector<int8_t> bytes(length);
+    for (int8_t& b : bytes) {
+      seed = seed * 1103515245 + 12345;
+      b = static_cast<int8_t>(seed >> 24);
+    }
+    card.Poke(address, bytes);
+    const uint16_t frequency = static_cast<uint16_t>(2 * (60 + 97 * v));  // 0.1 .. 2.6 bytes a frame
+    const uint16_t volume = static_cast<uint16_t>(0xC000 + 0x0280 * v);
+    card.Play(v, address, address + length / 3, address + length, frequency, volume, 0x08);
+    address += length + 32;
+  }
+}
+
+// `range(0)` frames per call, as a host's sound callback asks for them.
+void BM_Gf1Mix(benchmark::State& state) {
+  pc::Gf1 gf1;
+  SetUpSong(gf1);
+  const size_t frames = static_cast<size_t>(state.range(0));
+  std::vector<int16_t> out(2 * frames);
+  for (auto _ : state) {
+    gf1.Render(out.data(), frames);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  const double voice_frames = static_cast<double>(state.iterations()) * frames * kVoices;
+  state.counters["voice_frames_per_s"] = benchmark::Counter(voice_frames, benchmark::Counter::kIsRate);
+  state.counters["x_real_time"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * frames / 44100.0, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Gf1Mix)->Arg(512)->Arg(4410)->Arg(44100);
+
+}  // namespace
