@@ -44,6 +44,9 @@ TEST(AudioThread, TimerInterruptsRunBetweenTheProgramsCriticalSections) {
     for (int i = 0; i < 400; ++i) {
       const platform::InterruptState saved = platform::SaveAndDisableInterrupts();
       g_in_section = true;
+      platform::OutPort8(0x322, static_cast<uint8_t>(i % 14));  // the card's voice select
+      platform::OutPort8(0x323, 0x09);                          // its current volume register
+      platform::OutPort16(0x324, 0x0000);
       platform::OutPort8(0x3C8, static_cast<uint8_t>(i));
       platform::OutPort8(0x3C9, 10);
       g_in_section = false;
