@@ -135,6 +135,26 @@ TEST(HeadlessRun, ConsoleKeysComeFromAPipeUntilItEnds) {
   EXPECT_NE(run.err.find("standard input ended"), std::string::npos) << run.err;
 }
 
+TEST(HeadlessRun, MachineOptionsAndParametersReachTheMachine) {
+  host_test::ScratchFolder folder;
+  uint32_t free_memory = 0;
+  uint16_t mouse_answer = 1;
+  std::vector<std::string> parameters;
+  const auto run = RunReaderCaptured(
+      {"--headless", "!", "--data", folder.path().string(), "--free-memory", "450001", "--no-mouse", "second"}, [&] {
+        free_memory = platform::MemoryFree();
+        platform::MouseRegisters reset;
+        reset.ax = 0;
+        platform::MouseInterrupt(reset);
+        mouse_answer = reset.ax;
+        for (int i = 1; i <= platform::ArgumentCount(); ++i) parameters.push_back(platform::Argument(i));
+      });
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(free_memory, 450001u);
+  EXPECT_EQ(mouse_answer, 0);
+  EXPECT_EQ(parameters, (std::vector<std::string>{"!", "second"}));
+}
+
 TEST(HeadlessRun, ThePortTraceHasOneLineForEachAccess) {
   host_test::ScratchFolder folder;
   const std::string trace = folder / "ports.txt";
