@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <iterator>
 
 namespace host {
 
@@ -18,7 +19,9 @@ namespace {
 struct termios g_saved_terminal;
 volatile sig_atomic_t g_terminal_changed = 0;
 int g_terminal_fd = -1;
-struct sigaction g_previous_int, g_previous_term;
+// The signals that end a process by default and that a user or a closed pipe may send.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+struct sigaction g_previous[std::size(kEndingSignals)];
 
 void PutTerminalBack() {
   if (g_terminal_changed) {
@@ -61,8 +64,11 @@ void HostConsole::PrepareInput() {
   std::memset(&action, 0, sizeof action);
   action.sa_handler = OnTerminatingSignal;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, &g_previous_int);
-  sigaction(SIGTERM, &action, &g_previous_term);
+  for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
+    sigaction(kEndingSignals[i], nullptr, &g_previous[i]);
+    // An ignored signal (SIGHUP under nohup) stays ignored.
+    if (g_previous[i].sa_handler != SIG_IGN) sigaction(kEndingSignals[i], &action, nullptr);
+  }
   if (tcsetattr(in_fd_, TCSANOW, &raw) == 0) g_terminal_changed = 1;
 }
 
@@ -105,8 +111,7 @@ void HostConsole::RestoreTerminal() {
   if (!prepared_) return;
   if (g_terminal_changed && g_terminal_fd == in_fd_) {
     PutTerminalBack();
-    sigaction(SIGINT, &g_previous_int, nullptr);
-    sigaction(SIGTERM, &g_previous_term, nullptr);
+    for (size_t i = 0; i < std::size(kEndingSignals); ++i) sigaction(kEndingSignals[i], &g_previous[i], nullptr);
   }
 }
 
