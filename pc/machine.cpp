@@ -241,7 +241,9 @@ void Machine::SleepUntil(Time until, bool wake_on_input) {
   }
   input_arrived_ = false;
   for (;;) {
-    AdvanceTo(host_->WallTime());
+    // The host wakes late (a timer's granularity, a slow frame); the program must still see
+    // the moment it waited for, such as the two lines of a retrace, so the clock stops there.
+    AdvanceTo(std::min(host_->WallTime(), until));
     if (now_ >= until || (wake_on_input && input_arrived_)) return;
     host_->WaitEvents(std::min(until, next_retrace_));
   }
