@@ -2,9 +2,14 @@
 #include "pc/gf1_voice.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define VX_GF1_WIDE_MIX 1
 #endif
 
 #include "pc/gf1_gain.h"
@@ -94,13 +99,94 @@ size_t MixEights(const int8_t* memory, Gf1Address position, Gf1Address delta, in
 }
 #endif
 
+#if defined(VX_GF1_WIDE_MIX)
+// MixEights twice over in the 256-bit unit: each 128-bit half does what MixEights does, the
+// low half for frames 0..7 of sixteen and the high half for frames 8..15.
+__attribute__((target("avx2"))) size_t MixSixteens(const int8_t* memory, Gf1Address position, Gf1Address delta,
+                                                   int32_t gain_left, int32_t gain_right, int32_t* mix, size_t frames) {
+  constexpr int kScaleShift = kGainBits - 8;
+  const int16_t left_a = static_cast<int16_t>(gain_left / 2);
+  const int16_t left_b = static_cast<int16_t>(gain_left - gain_left / 2);
+  const int16_t right_a = static_cast<int16_t>(gain_right / 2);
+  const int16_t right_b = static_cast<int16_t>(gain_right - gain_right / 2);
+  const __m256i gains = _mm256_setr_epi16(left_a, left_b, right_a, right_b, left_a, left_b, right_a, right_b, left_a,
+                                          left_b, right_a, right_b, left_a, left_b, right_a, right_b);
+  const auto low = static_cast<uint32_t>(position);
+  const auto step = static_cast<uint32_t>(delta);
+  int32_t lanes[16];
+  for (uint32_t k = 0; k < 16; ++k) lanes[k] = static_cast<int32_t>(low + k * step);
+  // The frames each half's lower and upper four lanes hold: 0..3 and 8..11, 4..7 and 12..15.
+  __m256i fractions_a =
+      _mm256_setr_epi32(lanes[0], lanes[1], lanes[2], lanes[3], lanes[8], lanes[9], lanes[10], lanes[11]);
+  __m256i fractions_b =
+      _mm256_setr_epi32(lanes[4], lanes[5], lanes[6], lanes[7], lanes[12], lanes[13], lanes[14], lanes[15]);
+  const __m256i fraction_step = _mm256_set1_epi32(static_cast<int32_t>(16 * step));
+  const __m256i fraction_bias = _mm256_set1_epi32(0x01008000);
+  size_t i = 0;
+  for (; i + 16 <= frames; i += 16) {
+    uint16_t pair[16];
+    for (int k = 0; k < 16; ++k) {
+      const uint32_t index = static_cast<uint32_t>(position >> kGf1FractionBits);
+      std::memcpy(&pair[k], memory + index, 2);
+      position += delta;
+    }
+    const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pair));
+    const __m256i first = _mm256_slli_epi16(words, 8);
+    const __m256i d = _mm256_sub_epi16(_mm256_srai_epi16(words, 8), _mm256_srai_epi16(first, 8));
+    const __m256i d128 = _mm256_slli_epi16(d, 7);
+    const __m256i f_a = _mm256_xor_si256(_mm256_srli_epi32(fractions_a, 16), fraction_bias);
+    const __m256i f_b = _mm256_xor_si256(_mm256_srli_epi32(fractions_b, 16), fraction_bias);
+    const __m256i slope_a = _mm256_srai_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(d, d128), f_a), 8);
+    const __m256i slope_b = _mm256_srai_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(d, d128), f_b), 8);
+    const __m256i s_a = _mm256_add_epi32(_mm256_srai_epi32(_mm256_unpacklo_epi16(first, first), 16), slope_a);
+    const __m256i s_b = _mm256_add_epi32(_mm256_srai_epi32(_mm256_unpackhi_epi16(first, first), 16), slope_b);
+    const __m256i s16 = _mm256_packs_epi32(s_a, s_b);
+    const __m256i twice_lo = _mm256_unpacklo_epi16(s16, s16);
+    const __m256i twice_hi = _mm256_unpackhi_epi16(s16, s16);
+    // Frames 0, 1 | 8, 9; 2, 3 | 10, 11; 4, 5 | 12, 13; 6, 7 | 14, 15.
+    const __m256i q0 =
+        _mm256_srai_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi32(twice_lo, twice_lo), gains), kScaleShift);
+    const __m256i q1 =
+        _mm256_srai_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi32(twice_lo, twice_lo), gains), kScaleShift);
+    const __m256i q2 =
+        _mm256_srai_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi32(twice_hi, twice_hi), gains), kScaleShift);
+    const __m256i q3 =
+        _mm256_srai_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi32(twice_hi, twice_hi), gains), kScaleShift);
+    const __m256i in_order[4] = {_mm256_permute2x128_si256(q0, q1, 0x20), _mm256_permute2x128_si256(q2, q3, 0x20),
+                                 _mm256_permute2x128_si256(q0, q1, 0x31), _mm256_permute2x128_si256(q2, q3, 0x31)};
+    int32_t* out = mix + 2 * i;
+    for (int k = 0; k < 4; ++k) {
+      __m256i* at = reinterpret_cast<__m256i*>(out + 8 * k);
+      _mm256_storeu_si256(at, _mm256_add_epi32(_mm256_loadu_si256(at), in_order[k]));
+    }
+    fractions_a = _mm256_add_epi32(fractions_a, fraction_step);
+    fractions_b = _mm256_add_epi32(fractions_b, fraction_step);
+  }
+  return i;
+}
+
+std::atomic<bool> g_wide_allowed{true};
+
+bool WideMix() {
+  static const bool supported = __builtin_cpu_supports("avx2");
+  return supported && g_wide_allowed.load(std::memory_order_relaxed);
+}
+#endif
+
 // The inner loop: no loop or end test, the caller has measured the span.
 void MixSpan(const int8_t* memory, Gf1Address position, Gf1Address delta, int32_t gain_left, int32_t gain_right,
              int32_t* mix, size_t frames) {
   size_t i = 0;
+#if defined(VX_GF1_WIDE_MIX)
+  if (WideMix()) {
+    i = MixSixteens(memory, position, delta, gain_left, gain_right, mix, frames);
+    position += delta * static_cast<Gf1Address>(i);
+  }
+#endif
 #if defined(__SSE2__)
-  i = MixEights(memory, position, delta, gain_left, gain_right, mix, frames);
-  position += delta * static_cast<Gf1Address>(i);
+  const size_t eights = MixEights(memory, position, delta, gain_left, gain_right, mix + 2 * i, frames - i);
+  position += delta * static_cast<Gf1Address>(eights);
+  i += eights;
 #endif
   for (; i < frames; ++i) {
     MixFrame(memory, position, gain_left, gain_right, mix + 2 * i);
@@ -239,6 +325,15 @@ bool AdvanceInsideLoop(Gf1Voice& v, size_t frames) {
     v.control = static_cast<uint8_t>(v.control | kVoiceDecreasing);
   }
   return true;
+}
+
+bool AllowWideMixing(bool allowed) {
+#if defined(VX_GF1_WIDE_MIX)
+  return g_wide_allowed.exchange(allowed);
+#else
+  (void)allowed;
+  return false;
+#endif
 }
 
 }  // namespace pc

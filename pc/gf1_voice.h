@@ -65,6 +65,10 @@ struct Gf1Voice {
 // `memory` holds kGf1MemoryBytes + kGf1MemoryPad bytes.
 void MixVoice(Gf1Voice& voice, const int8_t* memory, int32_t* mix, size_t frames);
 
+// The mixer uses the host CPU's wider vector unit where it has one, to the same output. Tests
+// turn that off to check the narrower path too; returns the previous setting.
+bool AllowWideMixing(bool allowed);
+
 // Whether every byte the voice can read while inside its loop is zero. `generation` changes
 // whenever card memory does; the answer is kept for as long as it and the loop stay the same.
 bool LoopIsSilent(Gf1Voice& voice, const int8_t* memory, uint64_t generation);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <tuple>
 #include <vector>
 
 #include "pc/gf1.h"
@@ -43,10 +44,16 @@ struct MixCase {
   size_t frames;  // rendered in one call
 };
 
-class Gf1MixExact : public testing::TestWithParam<MixCase> {};
+// The second parameter: whether the mixer may use a wider vector unit, where the host has one.
+class Gf1MixExact : public testing::TestWithParam<std::tuple<MixCase, bool>> {
+ protected:
+  void SetUp() override { wide_before_ = pc::AllowWideMixing(std::get<1>(GetParam())); }
+  void TearDown() override { pc::AllowWideMixing(wide_before_); }
+  bool wide_before_ = true;
+};
 
 TEST_P(Gf1MixExact, EveryFrameIsTheInterpolatedPairTimesTheSideGains) {
-  const MixCase c = GetParam();
+  const MixCase c = std::get<0>(GetParam());
   constexpr uint32_t kLength = 40000;
   const std::vector<int8_t> bytes = Bytes(kLength, c.frequency * 31u + c.pan);
   pc::Gf1 gf1;
@@ -78,13 +85,15 @@ TEST_P(Gf1MixExact, EveryFrameIsTheInterpolatedPairTimesTheSideGains) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Gf1MixExact,
-                         testing::Values(MixCase{0x1FFF, 0xFFF0, 0, false, 1000},     // full gain hard left
-                                         MixCase{2 * 1001, 0xFFF0, 15, false, 1003},  // full gain hard right
-                                         MixCase{2 * 97, 0xE5A0, 7, false, 4099},     // slow, centre
-                                         MixCase{2 * 32767, 0xFFF0, 3, false, 550},   // 64 bytes a frame
-                                         MixCase{2 * 777, 0xC870, 11, true, 2001},    // backwards
-                                         MixCase{0, 0xFFF0, 5, false, 333},           // standing still
-                                         MixCase{2 * 513, 0xFFF0, 0, false, 3}));     // fewer frames than a group
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Gf1MixExact,
+    testing::Combine(testing::Values(MixCase{0x1FFF, 0xFFF0, 0, false, 1000},     // full gain hard left
+                                     MixCase{2 * 1001, 0xFFF0, 15, false, 1003},  // full gain hard right
+                                     MixCase{2 * 97, 0xE5A0, 7, false, 4099},     // slow, centre
+                                     MixCase{2 * 32767, 0xFFF0, 3, false, 550},   // 64 bytes a frame
+                                     MixCase{2 * 777, 0xC870, 11, true, 2001},    // backwards
+                                     MixCase{0, 0xFFF0, 5, false, 333},           // standing still
+                                     MixCase{2 * 513, 0xFFF0, 0, false, 3}),      // fewer frames than a group
+                     testing::Bool()));
 
 }  // namespace
