@@ -7,6 +7,7 @@
 
 #include "pc/gf1.h"
 #include "pc/gf1_card.h"
+#include "pc/gf1_voice.h"
 
 namespace {
 
@@ -52,6 +53,14 @@ void BM_Gf1Mix(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()) * frames / 44100.0, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Gf1Mix)->Arg(512)->Arg(4410)->Arg(44100);
+
+// The same with the 128-bit vector unit only, as on CPUs without a wider one.
+void BM_Gf1MixNarrow(benchmark::State& state) {
+  const bool before = pc::AllowWideMixing(false);
+  BM_Gf1Mix(state);
+  pc::AllowWideMixing(before);
+}
+BENCHMARK(BM_Gf1MixNarrow)->Arg(4410);
 
 // Play-once samples that have ended: each voice circles over two zero bytes behind its
 // sample (loop start S + L + 6, end S + L + 8), as the driver leaves them.
