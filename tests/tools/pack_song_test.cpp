@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 
 #include "tools/pack_fault.h"
 #include "tools/song_check.h"
@@ -78,6 +79,16 @@ TEST(PackSong, AFileCutShortIsRefused) {
   std::vector<uint8_t> bytes = tools::SongFileBytes(Song());
   bytes.resize(300);
   EXPECT_NE(Fault(bytes).find("the header and order list runs past the end"), std::string::npos);
+}
+
+// A song beyond what the file's counts and positions can hold is refused rather than written
+// with its numbers cut short.
+TEST(PackSong, ASongBeyondTheFormatIsNotWritten) {
+  tools::SongImage song = Song();
+  song.patterns.resize(257, song.patterns[0]);
+  EXPECT_THROW(tools::SongFileBytes(song), std::invalid_argument);
+  song.patterns.resize(256);
+  EXPECT_NO_THROW(tools::SongFileBytes(song));
 }
 
 }  // namespace
