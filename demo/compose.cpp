@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/song_file.h"
+#include "tools/song_writer.h"
 
 namespace {
 
@@ -164,21 +164,15 @@ struct Pattern {
     std::vector<uint8_t> out;
     for (const auto& row : rows) {
       for (const Entry& e : row) {
-        uint8_t flag = static_cast<uint8_t>(e.channel);
-        if (e.note || e.instrument) flag |= 0x20;
-        if (e.volume != 255) flag |= 0x40;
-        if (e.command >= 0) flag |= 0x80;
-        if (flag < 0x20) continue;
-        out.push_back(flag);
-        if (flag & 0x20) {
-          out.push_back(static_cast<uint8_t>(e.note));
-          out.push_back(static_cast<uint8_t>(e.instrument));
+        tools::RowCell cell;
+        cell.note = static_cast<uint8_t>(e.note);
+        cell.instrument = static_cast<uint8_t>(e.instrument);
+        cell.volume = static_cast<uint8_t>(e.volume);
+        if (e.command >= 0) {
+          cell.command = static_cast<uint8_t>(e.command);
+          cell.parameter = static_cast<uint8_t>(e.parameter);
         }
-        if (flag & 0x40) out.push_back(static_cast<uint8_t>(e.volume));
-        if (flag & 0x80) {
-          out.push_back(static_cast<uint8_t>(e.command));
-          out.push_back(static_cast<uint8_t>(e.parameter));
-        }
+        tools::AppendEntry(out, static_cast<uint8_t>(e.channel), cell);
       }
       out.push_back(0);
     }
@@ -317,8 +311,8 @@ void FadeOut(Pattern& p, std::initializer_list<int> channels) {
 // ---------------------------------------------------------------------------------------------
 // Song 1, "Night Lines": A minor, 125 beats a minute, saw lead with an echo.
 
-tools::SongParts NightLines() {
-  tools::SongParts song = tools::NewSong("Night Lines");
+tools::SongImage NightLines() {
+  tools::SongImage song = tools::NewSong("Night Lines");
   song.header.last_channel = 7;
   const Kit kit{1, 2, 3, 4, 5, 6, 7, 0};
   song.instruments.push_back(Tone(Saw(12), 0.004, 0.12, 0.45, 8, 48));
@@ -402,8 +396,8 @@ tools::SongParts NightLines() {
 // ---------------------------------------------------------------------------------------------
 // Song 2, "Copper Sky": E minor, 140 beats a minute, square lead with vibrato, toms.
 
-tools::SongParts CopperSky() {
-  tools::SongParts song = tools::NewSong("Copper Sky");
+tools::SongImage CopperSky() {
+  tools::SongImage song = tools::NewSong("Copper Sky");
   song.header.last_channel = 7;
   const Kit kit{1, 2, 3, 4, 5, 6, 7, 8};
   song.instruments.push_back(Tone(Square(15, 1.0), 0.006, 0.2, 0.55, 8, 44));
@@ -474,7 +468,7 @@ tools::SongParts CopperSky() {
   return song;
 }
 
-bool Save(const std::string& path, const tools::SongParts& song) {
+bool Save(const std::string& path, const tools::SongImage& song) {
   const std::vector<uint8_t> bytes = tools::SongFileBytes(song);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

@@ -247,7 +247,7 @@ bool ConvertModule(const std::vector<uint8_t>& mod, ModConversion& out, std::str
   bool cut = false;
   for (int s = 1; s <= 31; ++s) {
     const uint8_t* h = &mod[20 + 30 * (s - 1)];
-    SongImageInstrument instrument;
+    SongInstrument instrument;
     instrument.present = true;
     uint32_t length = sample_bytes[s];
     if (length > kSampleLimit) {
@@ -280,7 +280,7 @@ bool ConvertModule(const std::vector<uint8_t>& mod, ModConversion& out, std::str
   for (const std::vector<uint8_t>& rows : image.patterns)
     used = NextChunkOffset(used) + sizeof(vx::PatternBlock) + static_cast<uint32_t>(rows.size());
   for (size_t i = 0; i < image.instruments.size(); ++i) {
-    SongImageInstrument& instrument = image.instruments[i];
+    SongInstrument& instrument = image.instruments[i];
     const uint32_t at = NextChunkOffset(used);
     if (at > kLastChunkOffset) {
       instrument.present = false;

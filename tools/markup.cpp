@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "tools/pack_cp437.h"
+#include "tools/cp437.h"
 #include "tools/pack_fault.h"
 
 namespace tools {

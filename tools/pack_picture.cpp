@@ -1,8 +1,10 @@
-// PNG through libpng's simplified interface; planar layouts as the title sequence reads them.
+// PNG files read through libpng and written through the shared writer; planar layouts as the
+// title sequence reads them.
 #include "tools/pack_picture.h"
 
 #include <png.h>
 
+#include "host/png_file.h"
 #include "tools/pack_fault.h"
 
 namespace tools {
@@ -62,13 +64,8 @@ Image ReadPng(const std::string& path) {
 }
 
 std::string WritePng(const std::string& path, const Image& image) {
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  png.width = static_cast<png_uint_32>(image.width);
-  png.height = static_cast<png_uint_32>(image.height);
-  png.format = PNG_FORMAT_RGB;
-  if (!png_image_write_to_file(&png, path.c_str(), 0, image.pixels.data(), 0, nullptr)) return png.message;
-  return "";
+  static_assert(sizeof(Rgb) == 3, "pixels are written as packed RGB triples");
+  return host::WritePngRgb(path, image.width, image.height, reinterpret_cast<const uint8_t*>(image.pixels.data()));
 }
 
 std::vector<uint8_t> NearestColours(const Image& image, int colours) {

@@ -1,11 +1,14 @@
-// Song files in the magazine's own format.
+// Song files in the magazine's own format: packed rows and the layout of the file.
 #include "tools/song_writer.h"
 
 #include <cstring>
+#include <stdexcept>
 
 namespace tools {
 
 namespace {
+
+constexpr int kRowsPerPattern = 64;
 
 void Put16(std::vector<uint8_t>& file, size_t at, uint16_t v) {
   file[at] = static_cast<uint8_t>(v);
@@ -59,6 +62,14 @@ SongImage EmptySongImage() {
   std::memcpy(image.order.magic, "KWVp", 4);
   std::memset(image.order.entries, 255, sizeof image.order.entries);
   return image;
+}
+
+SongImage NewSong(const std::string& name) {
+  SongImage song = EmptySongImage();
+  vx::SongHeader& h = song.header;
+  std::memcpy(h.text, name.data(), name.size() < sizeof h.text ? name.size() : sizeof h.text);
+  h.last_channel = 0;
+  return song;
 }
 
 vx::InstrumentRecord MakeInstrumentRecord(uint32_t sample_length, uint32_t loop_start, int32_t loop_length,
@@ -123,7 +134,7 @@ bool WriteSongFile(const SongImage& image, std::vector<uint8_t>& file, std::stri
     file.insert(file.end(), rows.begin(), rows.end());
   }
   for (size_t i = 0; i < instrument_count; ++i) {
-    const SongImageInstrument& instrument = image.instruments[i];
+    const SongInstrument& instrument = image.instruments[i];
     if (!instrument.present) continue;
     if (instrument.sample.size() > 0xFFFF) {
       problem = "instrument " + std::to_string(i + 1) + " has a sample of " + std::to_string(instrument.sample.size()) +
@@ -139,6 +150,19 @@ bool WriteSongFile(const SongImage& image, std::vector<uint8_t>& file, std::stri
     file.insert(file.end(), instrument.sample.begin(), instrument.sample.end());
   }
   return true;
+}
+
+std::vector<uint8_t> SongFileBytes(SongImage song) {
+  if (song.patterns.empty()) song.patterns.push_back(std::vector<uint8_t>(kRowsPerPattern + 1, 0));
+  for (SongInstrument& instrument : song.instruments) {
+    if (instrument.sample.empty() && instrument.record.c2_rate == 0) instrument.present = false;
+    if (std::memcmp(instrument.record.magic, "\0\0\0\0", 4) == 0) std::memcpy(instrument.record.magic, "KWVi", 4);
+  }
+  std::vector<uint8_t> file;
+  std::string problem;
+  if (!WriteSongFile(song, file, problem)) throw std::invalid_argument(problem);
+  file.resize(NextChunkOffset(static_cast<uint32_t>(file.size())), 0);
+  return file;
 }
 
 }  // namespace tools

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "host/png_file.h"
 #include "tools/commands.h"
 #include "tools/cp437.h"
 #include "tools/issue_pictures.h"
-#include "tools/png_file.h"
 #include "tools/render.h"
 #include "tools/wav_file.h"
 
@@ -173,12 +173,13 @@ int RunUnpack(const Arguments& args) {
     html += "</body>\n</html>\n";
     WriteText(out / "issue.html", html);
 
-    std::string error;
-    if (!WritePngRgb((out / "title.png").string(), kPictureWidth, kTitleRows, ColoursToRgb(TitleScreenColours(title)),
-                     error) ||
-        !WritePngRgb((out / "logo.png").string(), kPictureWidth, kLogoRows, ColoursToRgb(LogoScreenColours(logo)),
-                     error))
-      throw UnpackFault{error};
+    const auto write_png = [](const fs::path& path, int rows, const std::vector<uint8_t>& colours) {
+      const std::vector<uint8_t> rgb = ColoursToRgb(colours);
+      if (!host::WritePngRgb(path.string(), kPictureWidth, rows, rgb.data()).empty())
+        throw UnpackFault{path.string() + ": cannot be written"};
+    };
+    write_png(out / "title.png", kTitleRows, TitleScreenColours(title));
+    write_png(out / "logo.png", kLogoRows, LogoScreenColours(logo));
 
     for (int s = 0; s < 2; ++s) {
       const fs::path wav_path = out / ("song" + std::to_string(s + 1) + ".wav");

@@ -75,7 +75,7 @@ inline std::vector<uint8_t> SmallSong(int patterns = 1, const std::vector<uint8_
     image.patterns.push_back(rows);
     image.order.entries[n] = static_cast<uint8_t>(n);
   }
-  tools::SongImageInstrument instrument;
+  tools::SongInstrument instrument;
   instrument.present = true;
   instrument.sample.resize(100);
   for (int i = 0; i < 100; ++i) instrument.sample[i] = static_cast<uint8_t>(i < 50 ? 0xC0 : 0x40);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "tools/cp437.h"
-#include "tools/pack_cp437.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "tools/pack_cp437.h"
+#include "tools/cp437.h"
 #include "tools/pack_issue.h"
-#include "tools/song_file.h"
+#include "tools/song_check.h"
 
 namespace {
 

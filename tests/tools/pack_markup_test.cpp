@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tools/markup.h"
-#include "tools/pack_cp437.h"
+#include "tools/cp437.h"
 #include "tools/pack_fault.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "tools/pack_fault.h"
 #include "tools/pack_issue.h"
 #include "tools/pack_picture.h"
-#include "tools/song_file.h"
+#include "tools/song_check.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "tools/commands.h"
 #include "tools/pack_issue.h"
 #include "tools/pack_picture.h"
-#include "tools/song_file.h"
+#include "tools/song_writer.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ TEST(PackRoundTrip, UnpackGivesBackTheTextsAndThePictures) {
   fs::create_directories(src / "art");
   tools::WritePng((src / "art/title.png").string(), Stripes(249, 8));
   tools::WritePng((src / "art/logo.png").string(), Stripes(96, 16));
-  tools::SongParts song = tools::NewSong("round trip");
+  tools::SongImage song = tools::NewSong("round trip");
   song.order.entries[0] = 0;
   song.patterns.push_back(std::vector<uint8_t>(65, 0));
   const auto bytes = tools::SongFileBytes(song);

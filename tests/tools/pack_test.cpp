@@ -9,12 +9,12 @@
 #include <sstream>
 
 #include "tools/commands.h"
+#include "tools/cp437.h"
 #include "tools/markup.h"
-#include "tools/pack_cp437.h"
 #include "tools/pack_fault.h"
 #include "tools/pack_issue.h"
 #include "tools/pack_picture.h"
-#include "tools/song_file.h"
+#include "tools/song_writer.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ tools::Image Picture(int width, int height, int x, int y, int ink) {
 }
 
 std::vector<uint8_t> SmallSong() {
-  tools::SongParts song = tools::NewSong("test");
+  tools::SongImage song = tools::NewSong("test");
   song.header.last_channel = 3;
   song.order.entries[0] = 0;
   std::vector<uint8_t> rows = {0x20, 49, 1, 0};  // channel 0: note 49, instrument 1

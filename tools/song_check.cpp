@@ -1,8 +1,9 @@
-// Song files: layout on 16-byte positions, and a walk over every chunk and packed row.
-#include "tools/song_file.h"
+// A walk over every chunk and packed row of a song file.
+#include "tools/song_check.h"
 
 #include <cstring>
 
+#include "song/song_store.h"
 #include "tools/pack_fault.h"
 
 namespace tools {
@@ -12,16 +13,6 @@ namespace {
 constexpr int kRowsPerPattern = 64;
 
 uint16_t Word(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
-
-void Align(std::vector<uint8_t>& out) {
-  while (out.size() % 16) out.push_back(0);
-}
-
-template <typename T>
-void Append(std::vector<uint8_t>& out, const T& record) {
-  const auto* p = reinterpret_cast<const uint8_t*>(&record);
-  out.insert(out.end(), p, p + sizeof(T));
-}
 
 class Checker {
  public:
@@ -129,58 +120,6 @@ class Checker {
 };
 
 }  // namespace
-
-SongParts NewSong(const std::string& name) {
-  SongParts song;
-  vx::SongHeader& h = song.header;
-  std::memcpy(h.magic, "KWVh", 4);
-  std::memcpy(h.text, name.data(), name.size() < sizeof h.text ? name.size() : sizeof h.text);
-  std::memcpy(h.creator, "Quorbex000", 10);
-  h.word46 = 1;
-  h.tempo = 125;
-  h.speed = 6;
-  h.word58 = 64;
-  h.word60 = 64;
-  std::memcpy(song.order.magic, "KWVp", 4);
-  std::memset(song.order.entries, 255, sizeof song.order.entries);
-  return song;
-}
-
-std::vector<uint8_t> SongFileBytes(SongParts song) {
-  song.header.last_pattern = static_cast<uint16_t>(song.patterns.empty() ? 0 : song.patterns.size() - 1);
-  song.header.instrument_count = static_cast<uint16_t>(song.instruments.size());
-  if (song.patterns.empty()) song.patterns.push_back(std::vector<uint8_t>(kRowsPerPattern + 1, 0));
-  std::vector<uint8_t> out;
-  Append(out, song.header);
-  Append(out, song.order);
-  const size_t tables = out.size();
-  out.resize(tables + 2 * (song.instruments.size() + song.patterns.size()), 0);
-  auto set_position = [&](size_t slot) {
-    Align(out);
-    const size_t pos = out.size() / 16;
-    out[tables + 2 * slot] = static_cast<uint8_t>(pos);
-    out[tables + 2 * slot + 1] = static_cast<uint8_t>(pos >> 8);
-  };
-  for (size_t n = 0; n < song.patterns.size(); ++n) {
-    set_position(song.instruments.size() + n);
-    vx::PatternBlock block{};
-    std::memcpy(block.magic, "KWVp", 4);
-    block.length = static_cast<uint16_t>(song.patterns[n].size());
-    Append(out, block);
-    out.insert(out.end(), song.patterns[n].begin(), song.patterns[n].end());
-  }
-  for (size_t n = 0; n < song.instruments.size(); ++n) {
-    SongInstrument& ins = song.instruments[n];
-    if (ins.sample.empty() && ins.record.c2_rate == 0) continue;  // absent: position 0
-    set_position(n);
-    if (std::memcmp(ins.record.magic, "\0\0\0\0", 4) == 0) std::memcpy(ins.record.magic, "KWVi", 4);
-    ins.record.sample_length = static_cast<uint32_t>(ins.sample.size());
-    Append(out, ins.record);
-    out.insert(out.end(), ins.sample.begin(), ins.sample.end());
-  }
-  Align(out);
-  return out;
-}
 
 void CheckSongFile(const std::string& file, const std::vector<uint8_t>& bytes) { Checker(file, bytes).Run(); }
 
