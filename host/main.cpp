@@ -1,9 +1,19 @@
 // The reader's entry point on the host.
-#include "pc/machine.h"
-#include "shell/startup.h"
+#include <string>
+#include <vector>
 
-int main() {
-  pc::MachineConfig config;
-  pc::Machine machine(config);
-  return machine.Run([] { vx::ProgramMain(); });
+#include "host/runner.h"
+#include "shell/startup.h"
+#if VX_WINDOW
+#include "host/window.h"
+#endif
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  host::WindowMaker make_window;
+#if VX_WINDOW
+  make_window = host::MakeWindowFrontEnd;
+#endif
+  return host::RunReader(
+      args, host::HostStreams{}, [] { vx::ProgramMain(); }, make_window, host::HostEnvironment());
 }

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "pc/gf1_gain.h"
 
@@ -57,6 +60,22 @@ int16_t Clip(int32_t mixed) {
   return static_cast<int16_t>(std::clamp(v, -32768, 32767));
 }
 
+void ClipAll(const int32_t* mix, int16_t* out, size_t count) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  // The saturating pack is the clamp.
+  const __m128i round = _mm_set1_epi32(128);
+  for (; i + 8 <= count; i += 8) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mix + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mix + i + 4));
+    const __m128i packed =
+        _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(a, round), 8), _mm_srai_epi32(_mm_add_epi32(b, round), 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), packed);
+  }
+#endif
+  for (; i < count; ++i) out[i] = Clip(mix[i]);
+}
+
 }  // namespace
 
 Gf1::Gf1(uint16_t base_port) : base_(base_port), memory_(kGf1MemoryBytes + kGf1MemoryPad, 0) {
@@ -88,7 +107,10 @@ void Gf1::Out8(uint16_t port, uint8_t value) {
     case kDataLow: WriteRegister(register_select_, value, 0x00FF); break;
     case kDataHigh: WriteRegister(register_select_, static_cast<uint16_t>(value << 8), 0xFF00); break;
     case kDramData:
-      if (dram_address_ < kGf1MemoryBytes) memory_[dram_address_] = static_cast<int8_t>(value);
+      if (dram_address_ < kGf1MemoryBytes) {
+        memory_[dram_address_] = static_cast<int8_t>(value);
+        ++memory_generation_;
+      }
       break;
     default: break;
   }
@@ -244,8 +266,15 @@ void Gf1::UpdateGain(Gf1Voice& v) const {
 void Gf1::MixBlock(int32_t* mix, size_t frames) {
   std::memset(mix, 0, frames * 2 * sizeof(int32_t));
   if (!(reset_ & kRun)) return;
-  for (int i = 0; i < active_voices_; ++i)
-    if (voices_[i].Running()) MixVoice(voices_[i], memory_.data(), mix, frames);
+  for (int i = 0; i < active_voices_; ++i) {
+    Gf1Voice& v = voices_[i];
+    if (!v.Running()) continue;
+    // A finished sample is parked circling over zero bytes for as long as the voice is left
+    // on; such a voice, like a voice at volume 0, only needs its position moved on.
+    const bool silent = (v.gain_left == 0 && v.gain_right == 0) || LoopIsSilent(v, memory_.data(), memory_generation_);
+    if (silent && AdvanceInsideLoop(v, frames)) continue;
+    MixVoice(v, memory_.data(), mix, frames);
+  }
   if (!(reset_ & kDacEnable)) std::memset(mix, 0, frames * 2 * sizeof(int32_t));
 }
 
@@ -257,7 +286,7 @@ void Gf1::Render(int16_t* interleaved, size_t frames) {
       std::lock_guard lock(mutex_);
       MixBlock(mix, n);
     }
-    for (size_t i = 0; i < 2 * n; ++i) interleaved[i] = Clip(mix[i]);
+    ClipAll(mix, interleaved, 2 * n);
     interleaved += 2 * n;
     frames -= n;
   }

@@ -73,6 +73,7 @@ class Gf1 : public PortDevice {
   std::mutex mutex_;
   uint16_t base_;
   std::vector<int8_t> memory_;
+  uint64_t memory_generation_ = 1;  // moves on with every write to memory_
   Gf1Voice voices_[32];
   uint8_t voice_select_ = 0;
   uint8_t register_select_ = 0;

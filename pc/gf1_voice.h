@@ -50,6 +50,13 @@ struct Gf1Voice {
   int32_t gain_left = 0;
   int32_t gain_right = 0;
 
+  // Whether the loop held only zero bytes when last looked at: the loop's bounds and the
+  // card memory's generation then.
+  bool zero_loop = false;
+  uint64_t zero_loop_generation = 0;
+  Gf1Address zero_loop_start = 0;
+  Gf1Address zero_loop_end = 0;
+
   bool Running() const { return (control & (kVoiceStopped | kVoiceStop)) == 0; }
 };
 
@@ -57,5 +64,17 @@ struct Gf1Voice {
 // and moves the voice on; a voice that meets its end without looping stops there.
 // `memory` holds kGf1MemoryBytes + kGf1MemoryPad bytes.
 void MixVoice(Gf1Voice& voice, const int8_t* memory, int32_t* mix, size_t frames);
+
+// The mixer uses the host CPU's wider vector unit where it has one, to the same output. Tests
+// turn that off to check the narrower path too; returns the previous setting.
+bool AllowWideMixing(bool allowed);
+
+// Whether every byte the voice can read while inside its loop is zero. `generation` changes
+// whenever card memory does; the answer is kept for as long as it and the loop stay the same.
+bool LoopIsSilent(Gf1Voice& voice, const int8_t* memory, uint64_t generation);
+
+// For a voice that adds nothing to the mix: when it circles inside its loop, moves it on by
+// `frames` frames exactly as MixVoice would and returns true; otherwise leaves it alone.
+bool AdvanceInsideLoop(Gf1Voice& voice, size_t frames);
 
 }  // namespace pc

@@ -250,7 +250,9 @@ void Machine::SleepUntil(Time until, bool wake_on_input) {
   }
   input_arrived_ = false;
   for (;;) {
-    AdvanceTo(host_->WallTime());
+    // The host wakes late (a timer's granularity, a slow frame); the program must still see
+    // the moment it waited for, such as the two lines of a retrace, so the clock stops there.
+    AdvanceTo(std::min(host_->WallTime(), until));
     if (now_ >= until || (wake_on_input && input_arrived_)) return;
     host_->WaitEvents(std::min(until, next_retrace_));
   }
@@ -275,6 +277,8 @@ void Machine::RenderAudioTo(Time t) {
     audio_scratch_.resize(2 * n);
     RenderAudio(audio_scratch_.data(), n);
   }
+  if (pit_.TakeReprogrammed())
+    next_timer_tick_ = static_cast<Time>(audio_frames_) * kAudioFrameUnits + pit_.period();
   while (next_timer_tick_ <= t) RunTimerInterrupt(next_timer_tick_);
 }
 

@@ -8,9 +8,8 @@
 #include "song/song_store.h"
 #include "sound/gf1_driver.h"
 
-// clang-format off
-#include "platform/seam_guard.h"  // keep last
-// clang-format on
+// Last, so that nothing below reaches past the platform seam.
+#include "platform/seam_guard.h"
 
 namespace vx {
 

@@ -6,9 +6,8 @@
 #include "player/tick_effects.h"
 #include "sound/gf1_driver.h"
 
-// clang-format off
-#include "platform/seam_guard.h"  // keep last
-// clang-format on
+// Last, so that nothing below reaches past the platform seam.
+#include "platform/seam_guard.h"
 
 namespace vx {
 

@@ -3,9 +3,8 @@
 
 #include "platform/dos.h"
 
-// clang-format off
-#include "platform/seam_guard.h"  // keep last
-// clang-format on
+// Last, so that nothing below reaches past the platform seam.
+#include "platform/seam_guard.h"
 
 namespace vx {
 

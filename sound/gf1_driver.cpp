@@ -5,9 +5,8 @@
 #include "platform/ports.h"
 #include "sound/sample_memory.h"
 
-// clang-format off
-#include "platform/seam_guard.h"  // keep last
-// clang-format on
+// Last, so that nothing below reaches past the platform seam.
+#include "platform/seam_guard.h"
 
 namespace vx {
 

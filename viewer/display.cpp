@@ -4,8 +4,6 @@
 #include "platform/interrupts.h"
 #include "platform/ports.h"
 #include "platform/video.h"
-// Last: it poisons the host services for the code below.
-#include "platform/seam_guard.h"
 
 // Last: nothing after it may reach past the platform.
 #include "platform/seam_guard.h"

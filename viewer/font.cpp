@@ -13,7 +13,10 @@ namespace vx {
 uint8_t PageFont[PageFontBytes];
 
 namespace {
-const bool kFontInPlace = (std::copy(kStoredPageFont.begin(), kStoredPageFont.end(), PageFont), true);
+// The font is writable, so it starts as a copy of the drawn glyphs, made before the program runs.
+struct StoredFontCopy {
+  StoredFontCopy() { std::copy(kStoredPageFont.begin(), kStoredPageFont.end(), PageFont); }
+} const kStoredFontCopy;
 
 constexpr int kCopiedBytes = 4096;
 constexpr int kStretchedRow = 8;
@@ -25,7 +28,6 @@ int GlyphRow(int code, int row) { return 4 + 16 * code + row; }
 // Works on a copy and reads only the capitals and '@', which it never writes, so a second
 // run gives the same font.
 void PrepareFont() {
-  static_cast<void>(kFontInPlace);
   uint8_t font[kCopiedBytes];
   std::memcpy(font, PageFont, kCopiedBytes);
   for (int k = 0; k < kTallLetters; ++k) {

@@ -84,7 +84,7 @@ inline std::vector<uint8_t> NumberedRows() {
   return bytes;
 }
 
-// The scaled-down sine that InitPlayer divides by 32.
+// The sine as the player's initial data holds it, before InitPlayer divides it by 32.
 inline constexpr std::array<int32_t, 32> kSineHalf = {0,   24,  49,  74,  97,  120, 141, 161, 180, 197, 212,
                                                       224, 235, 244, 250, 253, 255, 253, 250, 244, 235, 224,
                                                       212, 197, 180, 161, 141, 120, 97,  74,  49,  24};
@@ -114,57 +114,75 @@ class Song {
     r->sample_length = 900;
     vx::SampleSlot[n] = vx::SampleSlotRecord{1000 * n, 900, 0, 0, 0};
   }
-  // Hands everything to the store's tables and the player.
+  // Sample bytes (unsigned, zero level 80h) for instrument n, looping over the whole sample.
+  void Sample(uint8_t n, std::vector<uint8_t> bytes) {
+    auto& r = *instruments_.at(n);
+    r.sample_length = static_cast<uint32_t>(bytes.size());
+    r.loop_start = 0;
+    r.loop_length = static_cast<int32_t>(bytes.size());
+    samples_[n] = std::move(bytes);
+  }
+  // Hands everything to the store's tables and the player; samples go to card memory.
   void Install() {
     vx::CurrentOrderList = &order_;
     for (auto& [n, r] : instruments_) vx::InstrumentTable[n].record = r.get();
+    for (auto& [n, bytes] : samples_) {
+      vx::InstrumentTable[n].sample = bytes.data();
+      vx::InstrumentTable[n].sample_bytes = static_cast<uint32_t>(bytes.size());
+      vx::UploadInstrument(n);
+    }
     for (auto& [n, rows] : patterns_) vx::RegisterPatternRows(n, rows.data(), static_cast<uint16_t>(rows.size()));
   }
   void Remove() {
     if (vx::CurrentOrderList == &order_) vx::CurrentOrderList = nullptr;
     for (auto& [n, r] : instruments_) {
-      if (vx::InstrumentTable[n].record == r.get()) vx::InstrumentTable[n].record = nullptr;
+      if (vx::InstrumentTable[n].record == r.get()) vx::InstrumentTable[n] = {};
       vx::SampleSlot[n] = {};
     }
     for (auto& [n, rows] : patterns_)
       if (vx::PatternRowTable[n].rows == rows.data()) vx::PatternRowTable[n] = {};
   }
   vx::OrderList& order() { return order_; }
-  std::vector<uint8_t>& rows(uint8_t n) { return patterns_[n]; }
 
  private:
   vx::OrderList order_;
   std::map<uint8_t, std::vector<uint8_t>> patterns_;
   std::map<uint8_t, std::unique_ptr<vx::InstrumentRecord>> instruments_;
+  std::map<uint8_t, std::vector<uint8_t>> samples_;
 };
+
+// The player as InitPlayer leaves it, the card driver at 220h with 14 voices, the timer's
+// accumulator at its start value.
+inline void FreshPlayer() {
+  for (int i = 0; i < 32; ++i) {
+    vx::VibratoTable[i] = kSineHalf[i];
+    vx::VibratoTable[32 + i] = -kSineHalf[i];
+  }
+  vx::InitPlayer();
+  vx::Tempo = 125;
+  vx::Speed = 6;
+  vx::TickCounter = 0;
+  vx::PlayingFlag = 0;
+  vx::BusyFlag = 0;
+  vx::RowCursor = nullptr;
+  vx::RowEnd = nullptr;
+  vx::Row = 0;
+  vx::Position = 0;
+  vx::PatternDelay = 0;
+  vx::ChannelBound = 32;
+  vx::CardBasePort = 0x220;
+  vx::ActiveVoiceCount = 14;
+  vx::ClockIncrement = 65536;
+  vx::ClockAccumulator = 65536;
+  vx::SavedTimerVector = nullptr;
+  vx::ResetSampleMemory();
+}
 
 // A fresh machine (port trace on) made current, and the player as InitPlayer leaves it, with
 // the card driver set up at 220h for 14 voices.
 class PlayerTest : public ::testing::Test {
  protected:
-  PlayerTest() : machine_(Config()), scope_(machine_) {
-    for (int i = 0; i < 32; ++i) {
-      vx::VibratoTable[i] = kSineHalf[i];
-      vx::VibratoTable[32 + i] = -kSineHalf[i];
-    }
-    vx::InitPlayer();
-    vx::Tempo = 125;
-    vx::Speed = 6;
-    vx::TickCounter = 0;
-    vx::PlayingFlag = 0;
-    vx::BusyFlag = 0;
-    vx::RowCursor = nullptr;
-    vx::RowEnd = nullptr;
-    vx::Row = 0;
-    vx::Position = 0;
-    vx::PatternDelay = 0;
-    vx::ChannelBound = 32;
-    vx::CardBasePort = 0x220;
-    vx::ActiveVoiceCount = 14;
-    vx::ClockIncrement = 65536;
-    vx::ClockAccumulator = 65536;
-    vx::SavedTimerVector = nullptr;
-  }
+  PlayerTest() : machine_(Config()), scope_(machine_) { FreshPlayer(); }
   ~PlayerTest() override {
     song.Remove();
     vx::PlayingFlag = 0;

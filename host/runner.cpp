@@ -1,0 +1,167 @@
+// The reader's run.
+#include "host/runner.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "host/demo_issue.h"
+#include "host/wav_writer.h"
+
+extern char** environ;
+
+namespace host {
+
+namespace {
+
+constexpr int kExitBadOption = 64;
+
+int Refuse(const HostStreams& streams, const std::string& line) {
+  std::fprintf(streams.err, "%s\n", line.c_str());
+  std::fflush(streams.err);
+  return kExitBadOption;
+}
+
+// Stops the front end before the machine goes away, whatever way the run ends.
+struct FinishGuard {
+  FrontEnd* front_end;
+  ~FinishGuard() { front_end->Finish(); }
+};
+
+struct FileCloser {
+  void operator()(std::FILE* f) const {
+    if (f) std::fclose(f);
+  }
+};
+
+}  // namespace
+
+std::map<std::string, std::string> HostEnvironment() {
+  std::map<std::string, std::string> env;
+  for (char** e = environ; e && *e; ++e) {
+    const char* eq = std::strchr(*e, '=');
+    if (!eq || eq == *e) continue;
+    std::string name(*e, static_cast<size_t>(eq - *e));
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    env.emplace(std::move(name), std::string(eq + 1));
+  }
+  return env;
+}
+
+std::map<std::string, std::string> MachineEnvironment(const std::map<std::string, std::string>& host_environment,
+                                                      bool sound_card) {
+  std::map<std::string, std::string> env = host_environment;
+  if (!sound_card)
+    env.erase("ULTRASND");
+  else if (!env.count("ULTRASND"))
+    env["ULTRASND"] = "220,1,1,7,11";
+  return env;
+}
+
+int RunReader(const std::vector<std::string>& args, const HostStreams& streams, const std::function<void()>& entry,
+              const WindowMaker& make_window, const std::map<std::string, std::string>& host_environment) {
+  const CommandLine command_line = ParseCommandLine(args);
+  switch (command_line.action) {
+    case CommandLine::Action::kRefuse: return Refuse(streams, command_line.error);
+    case CommandLine::Action::kHelp:
+      std::fputs(kUsageText, streams.out);
+      std::fflush(streams.out);
+      return 0;
+    case CommandLine::Action::kVersion:
+      std::fprintf(streams.out, "vornelux %s\n", VX_VERSION);
+      std::fflush(streams.out);
+      return 0;
+    case CommandLine::Action::kRun: break;
+  }
+  const HostOptions& options = command_line.options;
+
+  pc::MachineConfig config;
+  if (options.demo) {
+    config.files = DemoIssueFiles();
+    if (config.files.empty()) return Refuse(streams, "vornelux: this build has no built-in demo issue");
+  } else {
+    std::error_code ec;
+    const std::filesystem::path dir =
+        options.data_dir ? std::filesystem::path(*options.data_dir) : std::filesystem::current_path(ec);
+    if (!std::filesystem::is_directory(dir, ec))
+      return Refuse(streams, "vornelux: --data: '" + dir.string() + "' is not a folder");
+    config.data_dir = dir;
+  }
+
+  std::vector<ScriptCommand> script;
+  if (options.script_file) {
+    std::ifstream in(*options.script_file, std::ios::binary);
+    if (!in) return Refuse(streams, "vornelux: --script: cannot read '" + *options.script_file + "'");
+    std::ostringstream text;
+    text << in.rdbuf();
+    ParsedScript parsed = ParseScript(text.str(), *options.script_file);
+    if (!parsed.error.empty()) return Refuse(streams, parsed.error);
+    script = std::move(parsed.commands);
+  }
+
+  WavWriter wav;
+  if (options.wav_file) {
+    if (const std::string what = wav.Open(*options.wav_file); !what.empty())
+      return Refuse(streams, "vornelux: --wav: cannot write '" + *options.wav_file + "': " + what);
+  }
+  std::unique_ptr<std::FILE, FileCloser> trace;
+  if (options.trace_file) {
+    trace.reset(std::fopen(options.trace_file->c_str(), "w"));
+    if (!trace)
+      return Refuse(streams,
+                    "vornelux: --trace-ports: cannot write '" + *options.trace_file + "': " + std::strerror(errno));
+  }
+
+  HostConsole console(streams.out, streams.in_fd);
+  std::unique_ptr<FrontEnd> front_end;
+  if (options.headless) {
+    front_end = std::make_unique<FrontEnd>(console, streams.err, std::move(script), options.max_frames);
+  } else {
+    if (!make_window) {
+      std::fprintf(streams.err, "vornelux: this build has no window (use --headless)\n");
+      return 1;
+    }
+    std::string error;
+    front_end = make_window(FrontEndParts{console, streams.err, std::move(script), options}, error);
+    if (!front_end) {
+      std::fprintf(streams.err, "%s\n", error.c_str());
+      return 1;
+    }
+  }
+
+  config.arguments = options.dos_arguments;
+  config.environment = MachineEnvironment(host_environment, options.sound_card);
+  config.sound_card = options.sound_card;
+  config.mouse = options.mouse;
+  if (options.free_memory) config.free_memory = *options.free_memory;
+
+  int exit_code = 0;
+  pc::MachineStop stop;
+  {
+    pc::Machine machine(std::move(config), front_end.get());
+    FinishGuard guard{front_end.get()};
+    if (trace) machine.SetPortTraceFile(trace.get());
+    if (wav.is_open()) machine.SetAudioSink([&wav](const int16_t* frames, size_t n) { wav.Write(frames, n); });
+    front_end->Start(machine);
+    exit_code = machine.Run(entry);
+    stop = machine.last_stop();
+  }
+  // The window and the sound are gone now; the terminal goes back before the last words.
+  console.RestoreTerminal();
+  wav.Close();
+  trace.reset();
+  if (!stop.report.empty()) {
+    console.EndOpenLine();
+    console.Write(stop.report + "\n");
+  }
+  if (!stop.host_message.empty()) {
+    std::fprintf(streams.err, "%s\n", stop.host_message.c_str());
+    std::fflush(streams.err);
+  }
+  return exit_code;
+}
+
+}  // namespace host

@@ -1,0 +1,70 @@
+// The WAV writer.
+#include "host/wav_writer.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace host {
+
+namespace {
+
+// The data chunk's size is a 32-bit count, with the RIFF header's 36 bytes on top of it.
+constexpr uint64_t kMaxDataBytes = 0xFFFFFFFFull - 36 - 3;
+
+void Put16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+void Put32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+}  // namespace
+
+std::string WavWriter::Open(const std::string& path) {
+  Close();
+  file_ = std::fopen(path.c_str(), "wb");
+  if (!file_) return std::strerror(errno);
+  data_bytes_ = 0;
+  WriteHeader(0);
+  return {};
+}
+
+void WavWriter::WriteHeader(uint32_t data_bytes) {
+  uint8_t h[kHeaderBytes];
+  std::memcpy(h, "RIFF", 4);
+  Put32(h + 4, 36 + data_bytes);
+  std::memcpy(h + 8, "WAVEfmt ", 8);
+  Put32(h + 16, 16);
+  Put16(h + 20, 1);  // PCM
+  Put16(h + 22, 2);  // channels
+  Put32(h + 24, kRateHz);
+  Put32(h + 28, kRateHz * 4);
+  Put16(h + 32, 4);  // bytes per frame
+  Put16(h + 34, 16);
+  std::memcpy(h + 36, "data", 4);
+  Put32(h + 40, data_bytes);
+  std::fwrite(h, 1, sizeof h, file_);
+}
+
+void WavWriter::Write(const int16_t* frames, size_t count) {
+  if (!file_ || count == 0) return;
+  uint64_t bytes = uint64_t{count} * 4;
+  if (data_bytes_ + bytes > kMaxDataBytes) bytes = (kMaxDataBytes - data_bytes_) / 4 * 4;
+  if (bytes == 0) return;
+  const size_t samples = static_cast<size_t>(bytes / 2);
+  buffer_.resize(static_cast<size_t>(bytes));
+  for (size_t i = 0; i < samples; ++i) Put16(&buffer_[2 * i], static_cast<uint16_t>(frames[i]));
+  std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
+  data_bytes_ += bytes;
+}
+
+void WavWriter::Close() {
+  if (!file_) return;
+  std::fflush(file_);
+  if (std::fseek(file_, 0, SEEK_SET) == 0) WriteHeader(static_cast<uint32_t>(data_bytes_));
+  std::fclose(file_);
+  file_ = nullptr;
+}
+
+}  // namespace host

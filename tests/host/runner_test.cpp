@@ -1,0 +1,230 @@
+// Whole runs of the reader from its command line, headless: the console, the script's input
+// at its frames, the environment, the exit codes.
+#include "host/runner.h"
+
+#include <gtest/gtest.h>
+
+#include "host_test_support.h"
+#include "platform/dos.h"
+#include "platform/mouse.h"
+#include "platform/ports.h"
+#include "platform/video.h"
+#include "shell/startup.h"
+#include "viewer/display.h"
+
+namespace {
+
+using host_test::RunReaderCaptured;
+
+TEST(HeadlessRun, TheProgramStartsOnAnEmptyDataFolder) {
+  host_test::ScratchFolder folder;
+  const auto run =
+      RunReaderCaptured({"--headless", "--data", folder.path().string(), "--max-frames", "100000"}, vx::ProgramMain);
+  EXPECT_NE(run.out.find("Now loading Vornelux Issue #4 - It's just so real!\n"), std::string::npos) << run.out;
+  // No data files: the start-up ends by itself, never through the host.
+  EXPECT_NE(run.exit_code, 64) << run.err;
+  EXPECT_NE(run.exit_code, 124) << run.err;
+}
+
+TEST(HeadlessRun, ScriptInputArrivesAtTheStartOfItsFrame) {
+  host_test::ScratchFolder folder;
+  host_test::WriteText(folder / "s.txt",
+                       "3 key Up down\n"
+                       "4 mouse 100 150\n"
+                       "4 button left down\n"
+                       "5 key Up up\n"
+                       "6 snapshot " +
+                           (folder / "shot.png") + "\n");
+  std::vector<uint8_t> port60;
+  platform::MouseRegisters before, after;
+  const auto run =
+      RunReaderCaptured({"--headless", "--data", folder.path().string(), "--script", folder / "s.txt"}, [&] {
+        for (int frame = 1; frame <= 6; ++frame) {
+          vx::WaitVerticalRetrace();
+          port60.push_back(platform::InPort8(0x60));
+          if (frame == 3) {
+            before.ax = 3;
+            platform::MouseInterrupt(before);
+          }
+          if (frame == 4) {
+            after.ax = 3;
+            platform::MouseInterrupt(after);
+          }
+        }
+        platform::Exit(0);
+      });
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  // Until the first key event: the release of Enter. The cursor block's E0h comes first and
+  // the keyboard controller keeps the last byte.
+  EXPECT_EQ(port60, (std::vector<uint8_t>{0x9C, 0x9C, 0x48, 0x48, 0xC8, 0xC8}));
+  EXPECT_NE(before.cx, 100);
+  EXPECT_EQ(after.cx, 100);
+  EXPECT_EQ(after.dx, 150);
+  EXPECT_EQ(before.bx & 1, 0);
+  EXPECT_EQ(after.bx & 1, 1);
+  EXPECT_GT(host_test::ReadBytes(folder / "shot.png").size(), 8u);
+}
+
+TEST(HeadlessRun, ABadScriptLineStopsTheRunBeforeItStarts) {
+  host_test::ScratchFolder folder;
+  host_test::WriteText(folder / "s.txt", "1 key Esc down\n\n2 fly away\n");
+  bool started = false;
+  const auto run = RunReaderCaptured({"--headless", "--data", folder.path().string(), "--script", folder / "s.txt"},
+                                     [&] { started = true; });
+  EXPECT_EQ(run.exit_code, 64);
+  EXPECT_FALSE(started);
+  EXPECT_EQ(run.err, "script " + (folder / "s.txt") + ":3: unknown command 'fly'\n");
+}
+
+TEST(HeadlessRun, MaxFramesEndsTheRunWith124AndOneLine) {
+  host_test::ScratchFolder folder;
+  uint64_t frames = 0;
+  const auto run = RunReaderCaptured({"--headless", "--data", folder.path().string(), "--max-frames", "12"}, [&] {
+    for (;;) {
+      vx::WaitVerticalRetrace();
+      ++frames;
+    }
+  });
+  EXPECT_EQ(run.exit_code, 124);
+  EXPECT_EQ(frames, 12u);
+  EXPECT_EQ(run.err, "vornelux: stopped after frame 12 (--max-frames)\n");
+  EXPECT_EQ(run.out, "");
+}
+
+TEST(HeadlessRun, AModeSetOnlyEndsAnOpenConsoleLine) {
+  host_test::ScratchFolder folder;
+  const auto run = RunReaderCaptured({"--headless", "--data", folder.path().string()}, [] {
+    platform::ConsoleWrite("Memory... ");
+    platform::SetVideoMode(platform::kVideoModePlanar);
+    platform::SetVideoMode(platform::kVideoModeText);
+    platform::ConsoleWriteLine("Bye");
+    platform::SetVideoMode(platform::kVideoModeText);
+    platform::Exit(0);
+  });
+  EXPECT_EQ(run.out, "Memory... \nBye\n");
+}
+
+TEST(HeadlessRun, ARunTimeErrorReportEndsTheOpenLineAndGivesItsNumber) {
+  host_test::ScratchFolder folder;
+  const auto run = RunReaderCaptured({"--headless", "--data", folder.path().string()}, [] {
+    platform::ConsoleWrite("Files... ");
+    platform::RunTimeError(100);
+  });
+  EXPECT_EQ(run.exit_code, 100);
+  ASSERT_EQ(run.out.rfind("Files... \nRuntime error 100", 0), 0u) << run.out;
+  EXPECT_EQ(run.out.back(), '\n');
+  EXPECT_EQ(run.err, "");
+}
+
+TEST(HeadlessRun, ConsoleKeysComeFromAPipeUntilItEnds) {
+  host_test::ScratchFolder folder;
+  const std::string typed = "y";
+  std::vector<int> seen;
+  const auto run = RunReaderCaptured(
+      {"--headless", "--data", folder.path().string()},
+      [&] {
+        seen.push_back(platform::ConsoleKeyAvailable());
+        seen.push_back(platform::ConsoleReadKey());
+        seen.push_back(platform::ConsoleKeyAvailable());
+        seen.push_back(platform::ConsoleReadKey());  // the end of input stops the machine
+        seen.push_back(-1);
+      },
+      {}, &typed);
+  EXPECT_EQ(seen, (std::vector<int>{1, 'y', 0}));
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.err.find("standard input ended"), std::string::npos) << run.err;
+}
+
+TEST(HeadlessRun, MachineOptionsAndParametersReachTheMachine) {
+  host_test::ScratchFolder folder;
+  uint32_t free_memory = 0;
+  uint16_t mouse_answer = 1;
+  std::vector<std::string> parameters;
+  const auto run = RunReaderCaptured(
+      {"--headless", "!", "--data", folder.path().string(), "--free-memory", "450001", "--no-mouse", "second"}, [&] {
+        free_memory = platform::MemoryFree();
+        platform::MouseRegisters reset;
+        reset.ax = 0;
+        platform::MouseInterrupt(reset);
+        mouse_answer = reset.ax;
+        for (int i = 1; i <= platform::ArgumentCount(); ++i) parameters.push_back(platform::Argument(i));
+      });
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(free_memory, 450001u);
+  EXPECT_EQ(mouse_answer, 0);
+  EXPECT_EQ(parameters, (std::vector<std::string>{"!", "second"}));
+}
+
+TEST(HeadlessRun, ThePortTraceHasOneLineForEachAccess) {
+  host_test::ScratchFolder folder;
+  const std::string trace = folder / "ports.txt";
+  const auto run = RunReaderCaptured({"--headless", "--data", folder.path().string(), "--trace-ports", trace}, [] {
+    platform::OutPort8(0x323, 0x4C);
+    platform::OutPort16(0x324, 0xE600);
+    platform::InPort8(0x60);
+    platform::Exit(0);
+  });
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const auto bytes = host_test::ReadBytes(trace);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "out8 0323 4c\nout16 0324 e600\nin8 0060 9c\n");
+}
+
+TEST(HeadlessRun, ADataFolderThatIsNotThereIsABadValue) {
+  host_test::ScratchFolder folder;
+  const auto run = RunReaderCaptured({"--headless", "--data", folder / "missing"}, [] {});
+  EXPECT_EQ(run.exit_code, 64);
+  EXPECT_NE(run.err.find("missing"), std::string::npos);
+}
+
+TEST(HeadlessRun, ADemoWithoutABuiltInIssueIsRefused) {
+  const auto run = RunReaderCaptured({"--headless", "--demo"}, [] {});
+  EXPECT_EQ(run.exit_code, 64);
+  EXPECT_EQ(run.err, "vornelux: this build has no built-in demo issue\n");
+}
+
+TEST(HeadlessRun, WithoutAWindowBuildAWindowedRunSaysSo) {
+  host_test::ScratchFolder folder;
+  bool started = false;
+  const auto run = RunReaderCaptured({"--data", folder.path().string()}, [&] { started = true; });
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_FALSE(started);
+  EXPECT_NE(run.err.find("--headless"), std::string::npos);
+}
+
+struct EnvironmentCase {
+  const char* name;
+  std::map<std::string, std::string> host;
+  std::vector<std::string> args;
+  std::string seen;
+};
+
+class MachineEnvironment : public testing::TestWithParam<EnvironmentCase> {};
+
+TEST_P(MachineEnvironment, UltrasndFollowsTheCard) {
+  host_test::ScratchFolder folder;
+  std::vector<std::string> args = {"--headless", "--data", folder.path().string()};
+  args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+  std::string seen = "unread";
+  std::string path;
+  const auto run = RunReaderCaptured(
+      args,
+      [&] {
+        seen = platform::GetEnvironment("ULTRASND");
+        path = platform::GetEnvironment("PATH");
+      },
+      GetParam().host);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(seen, GetParam().seen);
+  EXPECT_EQ(path, "/bin");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MachineEnvironment,
+    testing::Values(EnvironmentCase{"NoneOnTheHost", {{"PATH", "/bin"}}, {}, "220,1,1,7,11"},
+                    EnvironmentCase{"TheHostsOwn", {{"PATH", "/bin"}, {"ULTRASND", "240,5,5,5,5"}}, {}, "240,5,5,5,5"},
+                    EnvironmentCase{"EmptyCountsAsSet", {{"PATH", "/bin"}, {"ULTRASND", ""}}, {}, ""},
+                    EnvironmentCase{
+                        "NoCard", {{"PATH", "/bin"}, {"ULTRASND", "220,1,1,7,11"}}, {"--no-sound-card"}, ""}),
+    [](const testing::TestParamInfo<EnvironmentCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
