@@ -162,6 +162,39 @@ TEST(MouseLinks, AClickOpensTheArticleAndTheRightButtonReturnsToTheColumnItCameF
   EXPECT_EQ(RunMouseLoop(m), navtest::kScriptDone);
 }
 
+TEST(MouseLinks, AHeldLeftButtonFollowsTheFirstLinkThePointerReaches) {
+  ScriptedHost host;
+  pc::Machine m(navtest::LoopConfig(navtest::StandardIssue(), true), &host);
+  host.Mouse(5, 100, 127);  // line 2: no link
+  host.Button(8, kLeft, true);
+  host.At(14, [](pc::Machine&) { EXPECT_EQ(vx::CurrentArticle, 1); });
+  host.Mouse(15, 100, 145);  // line 3 links to article 3
+  host.At(25, [](pc::Machine&) {
+    EXPECT_EQ(vx::CurrentArticle, 3);
+    EXPECT_EQ(vx::ContentsColumn, 1);
+  });
+  host.StopAt(26);
+  EXPECT_EQ(RunMouseLoop(m), navtest::kScriptDone);
+}
+
+TEST(MouseButtons, TheMiddleButtonIsNeitherLeftNorRight) {
+  ScriptedHost host;
+  pc::Machine m(navtest::LoopConfig(navtest::StandardIssue(), true), &host);
+  host.Mouse(5, 100, 111);  // over the link to article 2
+  host.Button(8, 2, true);
+  host.At(20, [](pc::Machine&) {
+    EXPECT_EQ(vx::CurrentArticle, 1);
+    EXPECT_EQ(vx::MouseState.current.buttons, 4);
+  });
+  host.Button(21, 2, false);
+  host.Click(24, kLeft);
+  host.At(35, [](pc::Machine&) { EXPECT_EQ(vx::CurrentArticle, 2); });
+  host.Button(36, 2, true);  // on an article: no way back either
+  host.At(50, [](pc::Machine&) { EXPECT_EQ(vx::CurrentArticle, 2); });
+  host.StopAt(51);
+  EXPECT_EQ(RunMouseLoop(m), navtest::kScriptDone);
+}
+
 TEST(MouseKeys, ArrowsEnterAndSpaceDoNothingInMouseMode) {
   ScriptedHost host;
   pc::Machine m(navtest::LoopConfig(navtest::StandardIssue(), true), &host);
