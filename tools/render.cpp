@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 
+#include "host/wav_writer.h"
 #include "pc/machine.h"
 #include "platform/interrupts.h"
 #include "player/player_control.h"
@@ -23,7 +24,6 @@
 #include "song/song_loader.h"
 #include "song/song_store.h"
 #include "tools/commands.h"
-#include "tools/wav_file.h"
 
 namespace tools {
 
@@ -191,8 +191,8 @@ int RunRender(const Arguments& args) {
     return 1;
   }
   const std::vector<uint8_t> song((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  WavFile wav;
-  if (!wav.Open(wav_path)) {
+  host::WavWriter wav;
+  if (!wav.Open(wav_path).empty()) {
     std::fprintf(stderr, "vornelux-tool: %s: cannot be written\n", wav_path.c_str());
     return 1;
   }
