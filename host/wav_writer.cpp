@@ -25,7 +25,10 @@ std::string WavWriter::Open(const std::string& path) {
   Close();
   file_ = std::fopen(path.c_str(), "wb");
   if (!file_) return std::strerror(errno);
+  // The frames come in blocks: written as they are, without a copy into a stdio buffer.
+  std::setvbuf(file_, nullptr, _IONBF, 0);
   data_bytes_ = 0;
+  failed_ = false;
   WriteHeader(0);
   return {};
 }
@@ -44,27 +47,28 @@ void WavWriter::WriteHeader(uint32_t data_bytes) {
   Put16(h + 34, 16);
   std::memcpy(h + 36, "data", 4);
   Put32(h + 40, data_bytes);
-  std::fwrite(h, 1, sizeof h, file_);
+  if (std::fwrite(h, 1, sizeof h, file_) != sizeof h) failed_ = true;
 }
 
 void WavWriter::Write(const int16_t* frames, size_t count) {
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "WAV samples are little-endian");
   if (!file_ || count == 0) return;
   uint64_t bytes = uint64_t{count} * 4;
   if (data_bytes_ + bytes > kMaxDataBytes) bytes = (kMaxDataBytes - data_bytes_) / 4 * 4;
   if (bytes == 0) return;
-  const size_t samples = static_cast<size_t>(bytes / 2);
-  buffer_.resize(static_cast<size_t>(bytes));
-  for (size_t i = 0; i < samples; ++i) Put16(&buffer_[2 * i], static_cast<uint16_t>(frames[i]));
-  std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
+  if (std::fwrite(frames, 1, static_cast<size_t>(bytes), file_) != bytes) failed_ = true;
   data_bytes_ += bytes;
 }
 
-void WavWriter::Close() {
-  if (!file_) return;
-  std::fflush(file_);
-  if (std::fseek(file_, 0, SEEK_SET) == 0) WriteHeader(static_cast<uint32_t>(data_bytes_));
-  std::fclose(file_);
+bool WavWriter::Close() {
+  if (!file_) return false;
+  if (std::fseek(file_, 0, SEEK_SET) == 0)
+    WriteHeader(static_cast<uint32_t>(data_bytes_));
+  else
+    failed_ = true;
+  if (std::fclose(file_) != 0) failed_ = true;
   file_ = nullptr;
+  return !failed_;
 }
 
 }  // namespace host

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 namespace host {
 
@@ -20,7 +19,8 @@ class WavWriter {
   std::string Open(const std::string& path);
   // Interleaved left, right.
   void Write(const int16_t* frames, size_t count);
-  void Close();
+  // Fills in the header's sizes; false when any write failed.
+  bool Close();
   bool is_open() const { return file_ != nullptr; }
   uint64_t frames_written() const { return data_bytes_ / 4; }
 
@@ -32,7 +32,7 @@ class WavWriter {
 
   std::FILE* file_ = nullptr;
   uint64_t data_bytes_ = 0;
-  std::vector<uint8_t> buffer_;  // little-endian samples; kept so that writes do not allocate
+  bool failed_ = false;
 };
 
 }  // namespace host

@@ -11,6 +11,9 @@ struct PatternRows {
 extern PatternRows PatternRowTable[256];
 
 void InitPlayer();
+// Puts the player's static data back as the program is loaded with it (tables, tempo, speed,
+// clock, play position): for a process that runs the program more than once.
+void RestorePlayerStartState();
 void StartSong(uint16_t position, uint16_t row);
 void StopSong();
 void RegisterPatternRows(uint8_t n, const uint8_t* rows, uint16_t length);

@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 
+#include "host/wav_writer.h"
 #include "pc/machine.h"
 #include "platform/interrupts.h"
 #include "player/player_control.h"
@@ -23,7 +24,6 @@
 #include "song/song_loader.h"
 #include "song/song_store.h"
 #include "tools/commands.h"
-#include "tools/wav_file.h"
 
 namespace tools {
 
@@ -62,31 +62,6 @@ void WatchTick() {
   if (!vx::RowCursor || !g_watch.played.insert(vx::Position).second) g_watch.back = true;
 }
 
-// The player's static data as the program starts with it. Each render is a fresh run of the
-// program, but this process may render more than once (unpack renders two songs).
-const std::array<int32_t, 64> kInitialVibrato = [] {
-  std::array<int32_t, 64> table;
-  std::memcpy(table.data(), vx::VibratoTable, sizeof vx::VibratoTable);
-  return table;
-}();
-
-void StartProgramAfresh() {
-  std::memcpy(vx::VibratoTable, kInitialVibrato.data(), sizeof vx::VibratoTable);
-  vx::Tempo = 125;
-  vx::Speed = 6;
-  vx::TickCounter = 0;
-  vx::PlayingFlag = 0;
-  vx::BusyFlag = 0;
-  vx::ClockIncrement = 65536;
-  vx::ClockAccumulator = 65536;
-  vx::RowCursor = nullptr;
-  vx::RowEnd = nullptr;
-  vx::Row = 0;
-  vx::Position = 0;
-  vx::PatternDelay = 0;
-  vx::ChannelBound = 32;
-}
-
 }  // namespace
 
 RenderOutcome RenderSong(const std::vector<uint8_t>& song, const RenderRequest& request, const FrameSink& sink) {
@@ -102,7 +77,7 @@ RenderOutcome RenderSong(const std::vector<uint8_t>& song, const RenderRequest& 
   bool progress_shown = false;
 
   const int code = machine.Run([&] {
-    StartProgramAfresh();
+    vx::RestorePlayerStartState();
     vx::InitPlayer();
     vx::InitSongStore();
     vx::StartSound(kCardPort);
@@ -191,8 +166,8 @@ int RunRender(const Arguments& args) {
     return 1;
   }
   const std::vector<uint8_t> song((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  WavFile wav;
-  if (!wav.Open(wav_path)) {
+  host::WavWriter wav;
+  if (!wav.Open(wav_path).empty()) {
     std::fprintf(stderr, "vornelux-tool: %s: cannot be written\n", wav_path.c_str());
     return 1;
   }

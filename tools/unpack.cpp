@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "host/png_file.h"
+#include "host/wav_writer.h"
 #include "tools/commands.h"
 #include "tools/cp437.h"
 #include "tools/issue_pictures.h"
 #include "tools/render.h"
-#include "tools/wav_file.h"
 
 namespace tools {
 
@@ -183,8 +183,8 @@ int RunUnpack(const Arguments& args) {
 
     for (int s = 0; s < 2; ++s) {
       const fs::path wav_path = out / ("song" + std::to_string(s + 1) + ".wav");
-      WavFile wav;
-      if (!wav.Open(wav_path.string())) throw UnpackFault{wav_path.string() + ": cannot be written"};
+      host::WavWriter wav;
+      if (!wav.Open(wav_path.string()).empty()) throw UnpackFault{wav_path.string() + ": cannot be written"};
       RenderRequest request;
       request.limit_frames = kSongLimitFrames;
       const RenderOutcome outcome =

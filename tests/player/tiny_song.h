@@ -84,11 +84,6 @@ inline std::vector<uint8_t> NumberedRows() {
   return bytes;
 }
 
-// The sine as the player's initial data holds it, before InitPlayer divides it by 32.
-inline constexpr std::array<int32_t, 32> kSineHalf = {0,   24,  49,  74,  97,  120, 141, 161, 180, 197, 212,
-                                                      224, 235, 244, 250, 253, 255, 253, 250, 244, 235, 224,
-                                                      212, 197, 180, 161, 141, 120, 97,  74,  49,  24};
-
 class Song {
  public:
   Song() {
@@ -154,27 +149,10 @@ class Song {
 // The player as InitPlayer leaves it, the card driver at 220h with 14 voices, the timer's
 // accumulator at its start value.
 inline void FreshPlayer() {
-  for (int i = 0; i < 32; ++i) {
-    vx::VibratoTable[i] = kSineHalf[i];
-    vx::VibratoTable[32 + i] = -kSineHalf[i];
-  }
+  vx::RestorePlayerStartState();
   vx::InitPlayer();
-  vx::Tempo = 125;
-  vx::Speed = 6;
-  vx::TickCounter = 0;
-  vx::PlayingFlag = 0;
-  vx::BusyFlag = 0;
-  vx::RowCursor = nullptr;
-  vx::RowEnd = nullptr;
-  vx::Row = 0;
-  vx::Position = 0;
-  vx::PatternDelay = 0;
-  vx::ChannelBound = 32;
   vx::CardBasePort = 0x220;
   vx::ActiveVoiceCount = 14;
-  vx::ClockIncrement = 65536;
-  vx::ClockAccumulator = 65536;
-  vx::SavedTimerVector = nullptr;
   vx::ResetSampleMemory();
 }
 
