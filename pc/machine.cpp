@@ -249,6 +249,11 @@ void Machine::SleepUntil(Time until, bool wake_on_input) {
     return;
   }
   input_arrived_ = false;
+  waiting_ = true;
+  struct EndOfWait {
+    bool& waiting;
+    ~EndOfWait() { waiting = false; }
+  } end_of_wait{waiting_};
   for (;;) {
     // The host wakes late (a timer's granularity, a slow frame); the program must still see
     // the moment it waited for, such as the two lines of a retrace, so the clock stops there.
@@ -264,7 +269,11 @@ void Machine::AdvanceTo(Time t) {
     now_ = next_retrace_;
     ++frame_;
     next_retrace_ += kRetraceUnits;
-    if (host_) host_->OnRetrace(frame_, next_retrace_ > t);
+    // A real-time host shows the screen only at retraces that pass while the program waits:
+    // one that the clock catches up with while the program is drawing would show a half-done
+    // page (the pointer taken off, say).
+    const bool show = next_retrace_ > t && (waiting_ || !host_ || !host_->RealTime());
+    if (host_) host_->OnRetrace(frame_, show);
   }
   if (!audio_by_host_) RenderAudioTo(t);
   if (t > now_) now_ = t;

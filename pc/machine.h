@@ -69,7 +69,9 @@ class MachineHost {
   // events to the machine (keys, mouse, closing the window).
   virtual void WaitEvents(Time /*until*/) {}
   // A vertical retrace began: frame `frame` (the first is 1). `latest` is false when the
-  // program fell behind and a later retrace has already passed. May stop the run by throwing
+  // program fell behind and a later retrace has already passed, or (real time) when the program
+  // is not waiting but busy drawing: the screen is shown at the next retrace of a wait. May stop
+  // the run by throwing
   // MachineStop (the window was closed, --max-frames).
   virtual void OnRetrace(uint64_t /*frame*/, bool /*latest*/) {}
   virtual void OnVideoMode(uint8_t /*mode*/) {}
@@ -201,6 +203,7 @@ class Machine {
   uint64_t frame_ = 0;
   Time next_retrace_ = kRetraceUnits;
   bool input_arrived_ = false;
+  bool waiting_ = false;  // inside SleepUntil, on a real-time host
 
   // Poll detection: a read that repeats the previous access and its answer waits for time
   // to pass instead of spinning.
