@@ -79,6 +79,10 @@ bool Machine::OnMainThread() const { return std::this_thread::get_id() == main_t
 
 bool Machine::MainProgramAccess() const { return t_handler_depth == 0 && OnMainThread(); }
 
+void Machine::CountProgramAccess() {
+  if (MainProgramAccess()) ++access_serial_;
+}
+
 void Machine::Trace(bool out, int width, uint16_t port, uint16_t value) {
   if (!trace_file_ && !config_.record_ports) return;
   std::lock_guard lock(trace_mutex_);
@@ -124,20 +128,20 @@ uint8_t Machine::ProgramIn8(uint16_t port) {
 }
 
 void Machine::ProgramOut8(uint16_t port, uint8_t value) {
-  if (MainProgramAccess()) ++access_serial_;
+  CountProgramAccess();
   Trace(true, 8, port, value);
   bus_.Out8(port, value);
 }
 
 uint16_t Machine::ProgramIn16(uint16_t port) {
-  if (MainProgramAccess()) ++access_serial_;
+  CountProgramAccess();
   const uint16_t value = bus_.In16(port);
   Trace(false, 16, port, value);
   return value;
 }
 
 void Machine::ProgramOut16(uint16_t port, uint16_t value) {
-  if (MainProgramAccess()) ++access_serial_;
+  CountProgramAccess();
   Trace(true, 16, port, value);
   bus_.Out16(port, value);
 }
@@ -145,18 +149,18 @@ void Machine::ProgramOut16(uint16_t port, uint16_t value) {
 // ---- Video ----
 
 void Machine::ProgramSetVideoMode(uint8_t mode) {
-  if (MainProgramAccess()) ++access_serial_;
+  CountProgramAccess();
   vga_->SetMode(mode);
   if (host_) host_->OnVideoMode(mode);
 }
 
 void Machine::ProgramVideoStore8(uint16_t offset, uint8_t value) {
-  if (MainProgramAccess()) ++access_serial_;
+  CountProgramAccess();
   vga_->Store8(offset, value);
 }
 
 uint8_t Machine::ProgramVideoLoad8(uint16_t offset) {
-  if (MainProgramAccess()) ++access_serial_;
+  CountProgramAccess();
   return vga_->Load8(offset);
 }
 
@@ -205,12 +209,7 @@ bool Machine::InterruptsEnabledHere() const { return t_interrupt_depth == 0; }
 
 void Machine::RunTimerInterrupt(Time at) {
   if (pic_.Raise(0)) {
-    std::lock_guard lock(cpu_lock_);
-    ++t_interrupt_depth;
-    ++t_handler_depth;
-    vectors_[platform::kTimerVector].load()();
-    --t_handler_depth;
-    --t_interrupt_depth;
+    CallHandler(platform::kTimerVector);
   }
   pit_.TakeReprogrammed();  // a new count set by the handler restarts from this tick
   next_timer_tick_ = at + pit_.period();
@@ -219,13 +218,18 @@ void Machine::RunTimerInterrupt(Time at) {
 void Machine::DeliverKeyboard() {
   while (keyboard_.HasPending() && pic_.Raise(1)) {
     keyboard_.LatchNext();
-    std::lock_guard lock(cpu_lock_);
-    ++t_interrupt_depth;
-    ++t_handler_depth;
-    vectors_[platform::kKeyboardVector].load()();
-    --t_handler_depth;
-    --t_interrupt_depth;
+    CallHandler(platform::kKeyboardVector);
   }
+}
+
+void Machine::CallHandler(uint8_t vector) {
+  // A handler runs with interrupts disabled, as the processor enters it.
+  std::lock_guard lock(cpu_lock_);
+  ++t_interrupt_depth;
+  ++t_handler_depth;
+  vectors_[vector].load()();
+  --t_handler_depth;
+  --t_interrupt_depth;
 }
 
 // ---- Time ----
@@ -286,8 +290,7 @@ void Machine::RenderAudioTo(Time t) {
     audio_scratch_.resize(2 * n);
     RenderAudio(audio_scratch_.data(), n);
   }
-  if (pit_.TakeReprogrammed())
-    next_timer_tick_ = static_cast<Time>(audio_frames_) * kAudioFrameUnits + pit_.period();
+  if (pit_.TakeReprogrammed()) next_timer_tick_ = static_cast<Time>(audio_frames_) * kAudioFrameUnits + pit_.period();
   while (next_timer_tick_ <= t) RunTimerInterrupt(next_timer_tick_);
 }
 

@@ -177,6 +177,10 @@ class Machine {
   void RunTimerInterrupt(Time at);
   bool OnMainThread() const;
   // The program's own code on its main thread, not an interrupt handler.
+  // Counts an access of the main program for the poll detection.
+  void CountProgramAccess();
+  // Runs the handler of an interrupt the controller has just taken.
+  void CallHandler(uint8_t vector);
   bool MainProgramAccess() const;
   // The run-time error stop gives the BIOS its vectors 8 and 9 and the timer's rate back.
   void GiveBackKeyboardAndTimer();
