@@ -55,11 +55,7 @@ class LoadedMachine {
  public:
   explicit LoadedMachine(const std::vector<uint8_t>& file, const std::vector<uint8_t>& second_song = {})
       : machine_(Config(file, second_song)), scope_(machine_) {
-    vx::CardBasePort = 0x220;
-    for (auto& entry : vx::PatternRowTable) entry = vx::PatternRows{};
-    vx::ChannelBound = 32;
-    vx::ResetSampleMemory();  // as at program start
-    for (auto& slot : vx::SampleSlot) slot = vx::SampleSlotRecord{};
+    songfix::ResetSongNeighbours();
     free_at_start_ = platform::MemoryFree();
     vx::InitSongStore();
   }

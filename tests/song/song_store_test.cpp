@@ -20,11 +20,7 @@ namespace {
 class SongStore : public testing::Test {
  protected:
   SongStore() : machine_(Config()), scope_(machine_) {
-    vx::CardBasePort = 0x220;
-    for (auto& entry : vx::PatternRowTable) entry = vx::PatternRows{};
-    vx::ChannelBound = 32;
-    vx::ResetSampleMemory();  // as at program start
-    for (auto& slot : vx::SampleSlot) slot = vx::SampleSlotRecord{};
+    songfix::ResetSongNeighbours();
     free_at_start_ = platform::MemoryFree();
     vx::InitSongStore();
   }
