@@ -16,6 +16,5 @@ int main(int argc, char** argv) {
   make_window = host::MakeWindowFrontEnd;
 #endif
   return host::RunReader(
-      args, host::HostStreams{}, [] { vx::ProgramMain(); }, make_window, host::HostEnvironment(),
-      host::DemoIssueFiles);
+      args, host::HostStreams{}, [] { vx::ProgramMain(); }, make_window, host::HostEnvironment(), host::DemoIssueFiles);
 }
