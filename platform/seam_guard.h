@@ -22,4 +22,4 @@
 #define gettimeofday VX_SEAM_FORBIDS(GCC error "gettimeofday: the program's only clocks are the retrace and the timer")
 #define usleep VX_SEAM_FORBIDS(GCC error "usleep: the program waits for the retrace (WaitVerticalRetrace)")
 #define sleep_for VX_SEAM_FORBIDS(GCC error "sleep_for: the program waits for the retrace (WaitVerticalRetrace)")
-#define SDL_Init VX_SEAM_FORBIDS(GCC error "SDL_Init: the window is the host's; the program draws with platform/video.h")
+#define SDL_Init VX_SEAM_FORBIDS(GCC error "SDL_Init: the window is the host's; the program draws via platform/video.h")
