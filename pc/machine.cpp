@@ -5,6 +5,8 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/run_time_errors.h"
+
 namespace pc {
 
 namespace {
@@ -356,7 +358,9 @@ void Machine::Exit(int code) { throw MachineStop{code, "", ""}; }
 void Machine::RunTimeError(int error_number) {
   GiveBackKeyboardAndTimer();
   throw MachineStop{error_number,
-                    "Runtime error " + std::to_string(error_number) + ": " + RunTimeErrorText(error_number) + ".", ""};
+                    "Runtime error " + std::to_string(error_number) + ": " +
+                        std::string(platform::RunTimeErrorText(static_cast<uint16_t>(error_number))) + ".",
+                    ""};
 }
 
 void Machine::GiveBackKeyboardAndTimer() {
@@ -371,7 +375,7 @@ void Machine::GiveBackKeyboardAndTimer() {
 
 void* Machine::Allocate(uint32_t bytes) {
   void* block = dos_->Allocate(bytes);
-  if (!block) RunTimeError(203);
+  if (!block) RunTimeError(platform::kErrorHeapOverflow);
   return block;
 }
 
