@@ -1,22 +1,26 @@
-# vx_module(NAME DIR): a static library of every .cpp in DIR (an empty one while DIR has none).
-function(vx_module name dir)
+# The program's include root: platform/ and the program's own folders, and nothing else, so that
+# a source of the program cannot name a header of the machine, the host or the tools.
+set(VX_PROGRAM_DIRS platform shell viewer song player sound)
+set(VX_PROGRAM_INCLUDE ${CMAKE_BINARY_DIR}/program_include)
+file(MAKE_DIRECTORY ${VX_PROGRAM_INCLUDE})
+foreach(dir ${VX_PROGRAM_DIRS})
+  file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${dir} ${VX_PROGRAM_INCLUDE}/${dir} SYMBOLIC)
+endforeach()
+
+# vx_module(NAME DIR INCLUDE_ROOT): a static library of every .cpp in DIR.
+function(vx_module name dir include_root)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
-  if(NOT sources)
-    set(sources ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
-  endif()
   add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+  target_include_directories(${name} PUBLIC ${include_root})
 endfunction()
 
 # vx_test_dir(DIR LIBS...): one GoogleTest program per folder below tests/, named test_DIR.
 function(vx_test_dir dir)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${dir}/*.cpp)
-  if(NOT sources)
-    return()
-  endif()
   file(GLOB support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
   add_executable(test_${dir} ${sources} ${support})
-  target_include_directories(test_${dir} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_include_directories(test_${dir} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_definitions(test_${dir} PRIVATE VX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   target_link_libraries(test_${dir} PRIVATE ${ARGN} GTest::gtest)
   gtest_discover_tests(test_${dir} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${dir})
 endfunction()

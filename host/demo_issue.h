@@ -4,7 +4,7 @@
 
 namespace host {
 
-// Empty when this build carries no demo issue.
+// Defined by the file that demo/CMakeLists.txt generates, which only the reader links.
 pc::MemoryFiles DemoIssueFiles();
 
 }  // namespace host

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "host/demo_issue.h"
 #include "host/runner.h"
 #include "shell/startup.h"
 #if VX_WINDOW
@@ -15,5 +16,5 @@ int main(int argc, char** argv) {
   make_window = host::MakeWindowFrontEnd;
 #endif
   return host::RunReader(
-      args, host::HostStreams{}, [] { vx::ProgramMain(); }, make_window, host::HostEnvironment());
+      args, host::HostStreams{}, [] { vx::ProgramMain(); }, make_window, host::HostEnvironment(), host::DemoIssueFiles);
 }

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/demo_issue.h"
 #include "host/wav_writer.h"
 
 extern char** environ;
@@ -62,7 +61,8 @@ std::map<std::string, std::string> MachineEnvironment(const std::map<std::string
 }
 
 int RunReader(const std::vector<std::string>& args, const HostStreams& streams, const std::function<void()>& entry,
-              const WindowMaker& make_window, const std::map<std::string, std::string>& host_environment) {
+              const WindowMaker& make_window, const std::map<std::string, std::string>& host_environment,
+              const DemoIssue& demo_issue) {
   const CommandLine command_line = ParseCommandLine(args);
   switch (command_line.action) {
     case CommandLine::Action::kRefuse: return Refuse(streams, command_line.error);
@@ -80,7 +80,7 @@ int RunReader(const std::vector<std::string>& args, const HostStreams& streams, 
 
   pc::MachineConfig config;
   if (options.demo) {
-    config.files = DemoIssueFiles();
+    if (demo_issue) config.files = demo_issue();
     if (config.files.empty()) return Refuse(streams, "vornelux: this build has no built-in demo issue");
   } else {
     std::error_code ec;

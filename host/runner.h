@@ -38,8 +38,13 @@ std::map<std::string, std::string> MachineEnvironment(const std::map<std::string
                                                       bool sound_card);
 std::map<std::string, std::string> HostEnvironment();
 
-// `args` excludes the program name. `make_window` may be empty (a build without a window).
+// The six files of the demo issue that this build carries (--demo).
+using DemoIssue = std::function<pc::MemoryFiles()>;
+
+// `args` excludes the program name. `make_window` may be empty (a build without a window), and
+// so may `demo_issue` (a build without the demo issue, such as the tests').
 int RunReader(const std::vector<std::string>& args, const HostStreams& streams, const std::function<void()>& entry,
-              const WindowMaker& make_window, const std::map<std::string, std::string>& host_environment);
+              const WindowMaker& make_window, const std::map<std::string, std::string>& host_environment,
+              const DemoIssue& demo_issue = {});
 
 }  // namespace host

@@ -27,20 +27,6 @@ bool PlainName(std::string_view name) {
 
 }  // namespace
 
-std::string RunTimeErrorText(int error_number) {
-  switch (error_number) {
-    case 2: return "file not found";
-    case 3: return "path not found";
-    case 4: return "too many open files";
-    case 5: return "file access denied";
-    case 6: return "invalid file handle";
-    case 100: return "disk read error";
-    case 103: return "file not open";
-    case 203: return "heap overflow error";
-    default: return "error";
-  }
-}
-
 Dos::Dos(std::optional<std::filesystem::path> directory, MemoryFiles files, uint32_t free_memory)
     : directory_(std::move(directory)), files_(std::move(files)), free_(free_memory) {}
 

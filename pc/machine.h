@@ -1,6 +1,7 @@
 // The emulated PC that the program runs on: its devices on the port bus, the interrupt
 // vectors and flag, the mouse driver, the operating system, and the one clock that paces the
-// retraces, the timer interrupt and the sound card's frames.
+// retraces, the timer interrupt and the sound card's frames. The machine wires these together
+// and is the one place where the program waits.
 //
 // Headless, time is virtual: it moves only while the program waits (for a retrace, the
 // mouse or a key), straight to the next event, so equal inputs give equal runs. With a host
@@ -14,22 +15,27 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "pc/cpu_lock.h"
 #include "pc/dos.h"
+#include "pc/dos_process.h"
 #include "pc/gf1.h"
 #include "pc/keyboard_controller.h"
+#include "pc/machine_clock.h"
+#include "pc/machine_host.h"
 #include "pc/machine_stop.h"
 #include "pc/mouse_driver.h"
 #include "pc/pic.h"
 #include "pc/pit.h"
 #include "pc/port_bus.h"
+#include "pc/port_trace.h"
 #include "pc/time.h"
 #include "pc/vga.h"
+#include "pc/wait_spotter.h"
 #include "platform/interrupts.h"
 
 namespace pc {
@@ -45,45 +51,14 @@ struct MachineConfig {
   uint32_t free_memory = 16 * 1024 * 1024;
   std::string console_keys;   // typed keys, when no host answers
   bool record_ports = false;  // keep the port trace in memory (tests)
+  // Headless only. False: no wait loop is spotted, and instead every read of the retrace bit,
+  // the keyboard port or the mouse takes one timer clock of virtual time, as a real bus read
+  // takes about a microsecond: the program spins through its waits as on a real PC. The
+  // reference that spotting is measured against; slow, for tests.
+  bool spot_waits = true;
 };
 
-// One port access of the program, as the trace shows it.
-struct PortAccess {
-  bool out = false;
-  int width = 8;
-  uint16_t port = 0;
-  uint16_t value = 0;
-  bool operator==(const PortAccess&) const = default;
-};
-std::string FormatPortAccess(const PortAccess& a);  // "out8 0323 4c"
-
-// What a front end provides. Every call comes from the thread that runs the program.
-class MachineHost {
- public:
-  virtual ~MachineHost() = default;
-  // False for a headless run: the machine keeps its own virtual time.
-  virtual bool RealTime() const { return false; }
-  // Time since the machine started, for real-time hosts.
-  virtual Time WallTime() { return 0; }
-  // Real-time hosts: sleep until wall time `until` or the next host event, delivering the
-  // events to the machine (keys, mouse, closing the window).
-  virtual void WaitEvents(Time /*until*/) {}
-  // A vertical retrace began: frame `frame` (the first is 1). `latest` is false when the
-  // program fell behind and a later retrace has already passed, or (real time) when the program
-  // is not waiting but busy drawing: the screen is shown at the next retrace of a wait. May stop
-  // the run by throwing
-  // MachineStop (the window was closed, --max-frames).
-  virtual void OnRetrace(uint64_t /*frame*/, bool /*latest*/) {}
-  virtual void OnVideoMode(uint8_t /*mode*/) {}
-  virtual void OnConsoleText(std::string_view /*text*/) {}
-  // A line for standard error.
-  virtual void OnDiagnostic(std::string_view /*line*/) {}
-  // The console's keyboard: standard input. nullopt: the host has no console input.
-  virtual std::optional<bool> ConsoleKeyAvailable() { return std::nullopt; }
-  virtual std::optional<uint8_t> ConsoleReadKey() { return std::nullopt; }
-};
-
-class Machine {
+class Machine : private ClockEvents {
  public:
   explicit Machine(MachineConfig config, MachineHost* host = nullptr);
   ~Machine();
@@ -98,7 +73,6 @@ class Machine {
   // ---- What the platform seam calls (the program's side) ----
   uint8_t ProgramIn8(uint16_t port);
   void ProgramOut8(uint16_t port, uint8_t value);
-  uint16_t ProgramIn16(uint16_t port);
   void ProgramOut16(uint16_t port, uint16_t value);
   void ProgramSetVideoMode(uint8_t mode);
   void ProgramVideoStore8(uint16_t offset, uint8_t value);
@@ -106,30 +80,20 @@ class Machine {
   void ProgramMouse(platform::MouseRegisters& regs);
   platform::InterruptHandler Vector(uint8_t vector) const;
   void SetVector(uint8_t vector, platform::InterruptHandler handler);
-  platform::InterruptState DisableInterrupts();
-  void RestoreInterrupts(platform::InterruptState saved);
-  bool InterruptsEnabledHere() const;  // false while this thread has them disabled
-  std::string Environment(const std::string& name) const;
-  const std::vector<std::string>& arguments() const { return config_.arguments; }
-  void ConsoleWrite(std::string_view text);
-  void ReportToHost(std::string_view line);
-  const std::string& host_reports() const { return host_reports_; }
-  bool ConsoleKeyAvailable();
-  uint8_t ConsoleReadKey();
-  [[noreturn]] void Exit(int code);
+  platform::InterruptState DisableInterrupts() { return cpu_.Disable(); }
+  void RestoreInterrupts(platform::InterruptState saved) { cpu_.Restore(saved); }
+  bool InterruptsEnabledHere() const { return CpuLock::EnabledHere(); }
   [[noreturn]] void RunTimeError(int error_number);
   void* Allocate(uint32_t bytes);
   void Release(void* block, uint32_t bytes);
 
   // ---- Time ----
-  Time now() const { return now_; }
-  uint64_t frame() const { return frame_; }
-  bool RetraceActive() const;
-  // Waits until `until` (or, with wake_on_input, until host input arrives).
+  Time now() const { return clock_.now(); }
+  uint64_t frame() const { return clock_.frame(); }
+  bool RetraceActive() const { return clock_.RetraceActive(); }
+  // The one place where the program waits: until `until` or, with wake_on_input, until host
+  // input arrives. Headless, virtual time jumps there; in real time the host sleeps.
   void SleepUntil(Time until, bool wake_on_input);
-  Time NextRetraceStart() const;
-  // The next change of the retrace bit.
-  Time NextRetraceEdge() const;
   // The host reports input (key, mouse): a waiting poll wakes up.
   void NotifyInput() { input_arrived_ = true; }
 
@@ -137,24 +101,24 @@ class Machine {
   // Renders `frames` stereo frames of the card's output and runs every timer interrupt that
   // falls inside them, each after the frames before it. The host's sound callback calls
   // this when the host runs in real time; otherwise the machine does while it waits.
-  void RenderAudio(int16_t* interleaved, size_t frames);
-  void SetAudioDrivenByHost(bool by_host) { audio_by_host_ = by_host; }
+  void RenderAudio(int16_t* interleaved, size_t frames) { clock_.RenderAudio(interleaved, frames); }
+  void SetAudioDrivenByHost(bool by_host) { clock_.SetAudioDrivenByHost(by_host); }
   // Receives every frame the card outputs (the --wav file).
-  void SetAudioSink(std::function<void(const int16_t*, size_t)> sink) { audio_sink_ = std::move(sink); }
-  uint64_t audio_frames() const { return audio_frames_; }
+  void SetAudioSink(std::function<void(const int16_t*, size_t)> sink) { clock_.SetAudioSink(std::move(sink)); }
+  uint64_t audio_frames() const { return clock_.audio_frames(); }
+  // How often the BIOS's own timer handler ran: the system clock's ticks.
   uint32_t bios_timer_ticks() const { return bios_ticks_; }
-  void CountBiosTick() { ++bios_ticks_; }
 
   // ---- Keyboard input from the host ----
   // Hands queued keyboard bytes to the program, one IRQ 1 each.
   void DeliverKeyboard();
 
   // ---- Port trace ----
-  void SetPortTraceFile(std::FILE* file) { trace_file_ = file; }
-  const std::vector<PortAccess>& port_trace() const { return trace_; }
-  void ClearPortTrace();
+  void SetPortTraceFile(std::FILE* file) { trace_.SetFile(file); }
+  const std::vector<PortAccess>& port_trace() const { return trace_.accesses(); }
+  void ClearPortTrace() { trace_.Clear(); }
 
-  // ---- Devices ----
+  // ---- Devices and services ----
   PortBus& bus() { return bus_; }
   Vga& vga() { return *vga_; }
   Pic& pic() { return pic_; }
@@ -163,29 +127,32 @@ class Machine {
   Gf1* gf1() { return gf1_.get(); }
   MouseDriver& mouse() { return mouse_; }
   Dos& dos() { return *dos_; }
-  const std::string& console_output() const { return console_; }
-  MachineHost* host() { return host_; }
+  DosProcess& process() { return process_; }
+  const std::string& console_output() const { return process_.console_output(); }
+  const std::string& host_reports() const { return process_.host_reports(); }
 
   // The machine that the platform seam talks to now.
   static Machine* Current();
 
  private:
   friend class MachineScope;
-  void Trace(bool out, int width, uint16_t port, uint16_t value);
-  void AdvanceTo(Time t);
-  void RenderAudioTo(Time t);
-  void RunTimerInterrupt(Time at);
-  bool OnMainThread() const;
-  // The program's own code on its main thread, not an interrupt handler.
-  // Counts an access of the main program for the poll detection.
-  void CountProgramAccess();
+  // A read of the retrace bit, the keyboard port or the mouse by the main program: it may be
+  // one more round of a wait loop.
+  void BeforePoll(PollSource source);
+  // Any other access of the main program.
+  void OtherAccess();
+  bool MainProgramAccess() const;
+  void OnRetrace(uint64_t frame, bool latest) override;
+  void OnTimerOutput() override;
   // Runs the handler of an interrupt the controller has just taken.
   void CallHandler(uint8_t vector);
-  bool MainProgramAccess() const;
   // The run-time error stop gives the BIOS its vectors 8 and 9 and the timer's rate back.
   void GiveBackKeyboardAndTimer();
   // Real-time hosts: bring the machine's clock up to the wall clock.
   void SyncClock();
+  bool RealTime() const { return host_ && host_->RealTime(); }
+  static void BiosTimerHandler();
+  static void BiosKeyboardHandler();
 
   MachineConfig config_;
   MachineHost* host_;
@@ -197,42 +164,18 @@ class Machine {
   std::unique_ptr<Gf1> gf1_;
   MouseDriver mouse_;
   std::unique_ptr<Dos> dos_;
+  DosProcess process_;
+  PortTrace trace_;
+  CpuLock cpu_;
+  MachineClock clock_;
+  WaitSpotter spotter_;
   std::thread::id main_thread_;
   MachineStop last_stop_;
 
   std::atomic<platform::InterruptHandler> vectors_[256] = {};
-  std::recursive_mutex cpu_lock_;
-
-  Time now_ = 0;
-  uint64_t frame_ = 0;
-  Time next_retrace_ = kRetraceUnits;
   bool input_arrived_ = false;
   bool waiting_ = false;  // inside SleepUntil, on a real-time host
-
-  // Poll detection: a read that repeats the previous access and its answer waits for time
-  // to pass instead of spinning.
-  uint64_t access_serial_ = 0;
-  uint64_t last_poll_serial_ = 0;
-  uint16_t last_poll_port_ = 0;
-  uint16_t last_poll_value_ = 0;
-  int poll_repeats_ = 0;
-  bool have_mouse_answer_ = false;
-  platform::MouseRegisters last_mouse_answer_{};
-  uint64_t last_mouse_serial_ = 0;
-
-  bool audio_by_host_ = false;
-  uint64_t audio_frames_ = 0;
-  Time next_timer_tick_;
-  std::vector<int16_t> audio_scratch_;
-  std::function<void(const int16_t*, size_t)> audio_sink_;
   std::atomic<uint32_t> bios_ticks_{0};
-
-  std::mutex trace_mutex_;
-  std::FILE* trace_file_ = nullptr;
-  std::vector<PortAccess> trace_;
-  std::string console_;
-  std::string host_reports_;
-  size_t console_key_pos_ = 0;
 };
 
 // Makes a machine current for the platform seam while it lives (tests use it to call

@@ -13,7 +13,4 @@ struct MachineStop {
   std::string host_message;
 };
 
-// The run-time's text for an error number ("disk read error" for 100).
-std::string RunTimeErrorText(int error_number);
-
 }  // namespace pc

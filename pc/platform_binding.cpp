@@ -15,7 +15,6 @@ pc::Machine& M() { return *pc::Machine::Current(); }
 void OutPort8(uint16_t port, uint8_t value) { M().ProgramOut8(port, value); }
 void OutPort16(uint16_t port, uint16_t value) { M().ProgramOut16(port, value); }
 uint8_t InPort8(uint16_t port) { return M().ProgramIn8(port); }
-uint16_t InPort16(uint16_t port) { return M().ProgramIn16(port); }
 
 InterruptHandler GetInterruptVector(uint8_t vector) { return M().Vector(vector); }
 void SetInterruptVector(uint8_t vector, InterruptHandler handler) { M().SetVector(vector, handler); }
@@ -59,27 +58,27 @@ void* MemoryAllocate(uint32_t bytes) { return M().Allocate(bytes); }
 void MemoryRelease(void* block, uint32_t bytes) { M().Release(block, bytes); }
 uint32_t MemoryFree() { return M().dos().free_memory(); }
 
-std::string GetEnvironment(std::string_view name) { return M().Environment(std::string(name)); }
+std::string GetEnvironment(std::string_view name) { return M().process().Environment(std::string(name)); }
 
-int ArgumentCount() { return static_cast<int>(M().arguments().size()); }
+int ArgumentCount() { return static_cast<int>(M().process().arguments().size()); }
 std::string Argument(int index) {
-  const auto& args = M().arguments();
+  const auto& args = M().process().arguments();
   if (index < 1 || index > static_cast<int>(args.size())) return {};
   return args[static_cast<size_t>(index - 1)];
 }
 
-void ConsoleWrite(std::string_view text) { M().ConsoleWrite(text); }
+void ConsoleWrite(std::string_view text) { M().process().ConsoleWrite(text); }
 void ConsoleWriteLine(std::string_view text) {
-  pc::Machine& m = M();
-  m.ConsoleWrite(text);
-  m.ConsoleWrite("\n");
+  pc::DosProcess& process = M().process();
+  process.ConsoleWrite(text);
+  process.ConsoleWrite("\n");
 }
-bool ConsoleKeyAvailable() { return M().ConsoleKeyAvailable(); }
-uint8_t ConsoleReadKey() { return M().ConsoleReadKey(); }
+bool ConsoleKeyAvailable() { return M().process().ConsoleKeyAvailable(); }
+uint8_t ConsoleReadKey() { return M().process().ConsoleReadKey(); }
 
-void ReportToHost(std::string_view line) { M().ReportToHost(line); }
+void ReportToHost(std::string_view line) { M().process().ReportToHost(line); }
 
-void Exit(uint8_t code) { M().Exit(code); }
+void Exit(uint8_t code) { pc::DosProcess::Exit(code); }
 void RunTimeError(uint16_t error_number) { M().RunTimeError(error_number); }
 
 }  // namespace platform

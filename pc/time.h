@@ -24,6 +24,4 @@ static_assert(kPitClockUnits * 13'125'000 == kUnitsPerSecond * 11);
 static_assert(kRetraceUnits * 25'175'000 == kUnitsPerSecond * 800 * 449);
 static_assert(kRetraceUnits % 449 == 0);
 
-constexpr Time SecondsToUnits(double seconds) { return static_cast<Time>(seconds * kUnitsPerSecond); }
-
 }  // namespace pc

@@ -6,18 +6,13 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+#include "platform/run_time_errors.h"
 
-// Error numbers as the run-time reports them.
-constexpr uint16_t kErrorFileNotFound = 2;
-constexpr uint16_t kErrorInvalidHandle = 6;
-constexpr uint16_t kErrorDiskRead = 100;
-constexpr uint16_t kErrorFileNotOpen = 103;
-constexpr uint16_t kErrorHeapOverflow = 203;
+namespace platform {
 
 using FileHandle = int32_t;
 
-// Each returns 0 on success or an error number. A name is looked up in the current
+// Each returns 0 on success or an error number of the run-time's table. A name is looked up in the current
 // directory only; a name with a path in it is not found.
 uint16_t FileOpenReadOnly(std::string_view name, FileHandle& handle);
 uint16_t FileSeek(FileHandle handle, uint32_t position);

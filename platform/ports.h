@@ -9,6 +9,5 @@ void OutPort8(uint16_t port, uint8_t value);
 // One 16-bit output: low byte to `port`, high byte to `port + 1`.
 void OutPort16(uint16_t port, uint16_t value);
 uint8_t InPort8(uint16_t port);
-uint16_t InPort16(uint16_t port);
 
 }  // namespace platform

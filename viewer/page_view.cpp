@@ -19,7 +19,6 @@ constexpr int kStepBytes = 4;
 constexpr int kBarRows = 4;
 constexpr int kLineRows = 16;
 constexpr int kInvertedBytes = 38;
-constexpr uint16_t kErrorDivisionByZero = 200;
 
 uint32_t Load32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
@@ -84,7 +83,7 @@ void DrawPositionBar() {
   SetPlaneMask(8);
   // Before any article is loaded there is no column count to divide by: the run-time's
   // division stop, as the original arithmetic would give.
-  if (LinkTable[0] == 0) platform::RunTimeError(kErrorDivisionByZero);
+  if (LinkTable[0] == 0) platform::RunTimeError(platform::kErrorDivisionByZero);
   const int start = RoundedShare(LeftColumn - 1, LinkTable[0]);
   for (int row = BarTop; row < BarTop + kBarRows; ++row) {
     const uint16_t offset = static_cast<uint16_t>(row * RowBytes);

@@ -74,7 +74,7 @@ TEST(DosMemory, AnAllocationBeyondTheFreeAmountStopsWithTheOutOfMemoryReport) {
     platform::MemoryAllocate(2000);
   });
   EXPECT_EQ(code, 203);
-  EXPECT_NE(machine.last_stop().report.find("203"), std::string::npos);
+  EXPECT_EQ(machine.last_stop().report, "Runtime error 203: heap overflow error.");
 }
 
 }  // namespace

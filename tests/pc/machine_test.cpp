@@ -33,39 +33,46 @@ struct CountingHost : pc::MachineHost {
   void OnRetrace(uint64_t, bool) override { ++retraces; }
 };
 
-TEST(MachinePolling, ARepeatedKeyboardReadWaitsForTimeToPass) {
-  CountingHost host;
+// A loop of reads: the fourth round sleeps until the next retrace (where this host's input
+// comes), and reads what came then.
+TEST(MachinePolling, AKeyboardLoopSleepsFromItsFourthReadAndSeesTheKeyThatCame) {
+  struct KeyAtFirstRetrace : CountingHost {
+    void OnRetrace(uint64_t frame, bool latest) override {
+      CountingHost::OnRetrace(frame, latest);
+      pc::Machine* m = pc::Machine::Current();
+      m->keyboard().Enqueue(0x01);
+      m->NotifyInput();
+      m->DeliverKeyboard();
+    }
+  } host;
   pc::Machine m(pc::MachineConfig{}, &host);
   m.Run([&] {
-    // Two reads in a row are free (a key test and the read that follows it); the third of the
-    // same byte is a wait, and lets a retrace pass.
-    platform::InPort8(0x60);
-    platform::InPort8(0x60);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(platform::InPort8(0x60), 0x9C);
     EXPECT_EQ(host.retraces, 0u);
-    platform::InPort8(0x60);
+    EXPECT_EQ(platform::InPort8(0x60), 0x01);
     EXPECT_EQ(host.retraces, 1u);
   });
 }
 
-TEST(MachinePolling, AnUnchangedMouseReadingInATightLoopWaitsForTheNextRetrace) {
+// Reads that repeat but are not a loop (another access between them, or a new answer) never
+// wait.
+TEST(MachinePolling, ReadsBrokenByAnotherAccessOrANewAnswerNeverWait) {
   CountingHost host;
   pc::Machine m(pc::MachineConfig{}, &host);
   m.Run([&] {
+    for (int round = 0; round < 4; ++round) {
+      platform::InPort8(0x60);
+      platform::InPort8(0x60);
+      platform::OutPort8(0x20, 0x20);
+    }
     platform::MouseRegisters r;
-    r.ax = 3;
-    platform::MouseInterrupt(r);
+    for (int x = 0; x < 6; ++x) {
+      m.mouse().MoveTo(100 + x, 100);
+      r = {};
+      r.ax = 3;
+      platform::MouseInterrupt(r);
+    }
     EXPECT_EQ(host.retraces, 0u);
-    r = {};
-    r.ax = 3;
-    platform::MouseInterrupt(r);
-    EXPECT_EQ(host.retraces, 1u);
-    // A change is answered at once.
-    m.mouse().MoveTo(5, 6);
-    r = {};
-    r.ax = 3;
-    platform::MouseInterrupt(r);
-    EXPECT_EQ(host.retraces, 1u);
-    EXPECT_EQ(r.cx, 5);
   });
 }
 

@@ -22,7 +22,7 @@ std::string Read(const fs::path& p) {
 }
 
 TEST(PackDemo, EveryArticleHasALinkADropCapAndFitsItsColumns) {
-  const fs::path demo = fs::path(__FILE__).parent_path() / "../../demo";
+  const fs::path demo = fs::path(VX_SOURCE_DIR) / "demo";
   const fs::path out = fs::temp_directory_path() / ("vx_pack_demo_" + std::to_string(::getpid()));
   const int articles = tools::PackIssue(demo.string(), out.string());
   ASSERT_GE(articles, 7);  // the contents page and six articles at least

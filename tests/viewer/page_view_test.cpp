@@ -168,6 +168,7 @@ TEST_F(PageViewTest, PositionBarWithoutAnArticleEndsWithTheDivisionError) {
   });
   EXPECT_FALSE(returned);
   EXPECT_EQ(code, 200);
+  EXPECT_EQ(machine_.last_stop().report, "Runtime error 200: division by zero.");
 }
 
 TEST_F(PageViewTest, ThreeColumnBarStartsAtZeroTwentySevenAndFiftyThree) {
