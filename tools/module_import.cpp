@@ -59,7 +59,7 @@ ModuleKind KindOf(const std::string& loader, const uint8_t* data, size_t size, s
   } else if (loader == "Scream Tracker 3") {
     kind.family = ModuleFamily::kS3m;
     name = "S3M";
-  } else if (loader.find("Protracker") != std::string::npos) {
+  } else if (loader == "Amiga Protracker/Compatible" || loader == "Startrekker" || loader == "Soundtracker") {
     kind.family = ModuleFamily::kMod;
     name = "MOD";
   }

@@ -55,6 +55,12 @@ class PatternConverter {
   }
 
  private:
+  // The song instrument of a module instrument's sample slot; 0 when the song has none.
+  int InstrumentOf(const NoteTarget& target) const {
+    const auto it = plan_.instrument_of.find({target.instrument, target.sub});
+    return it == plan_.instrument_of.end() ? 0 : it->second;
+  }
+
   const SongSample* Sample(int song_instrument) const {
     return song_instrument > 0 ? &samples_[song_instrument - 1] : nullptr;
   }
@@ -76,9 +82,9 @@ class PatternConverter {
       losses_.Add("notes without a sample (dropped)");
       return;
     }
-    int instrument = plan_.instrument_of.at({target.instrument, target.sub});
+    int instrument = InstrumentOf(target);
     if (slides_to_it && t.song_instrument != 0) instrument = t.song_instrument;  // a slide keeps its sample
-    if (Sample(instrument)->silent) {
+    if (instrument == 0 || Sample(instrument)->silent) {
       losses_.Add("notes without a sample (dropped)");
       return;
     }
@@ -93,8 +99,8 @@ class PatternConverter {
   // restart the note with a new instrument, so a new one only gives its volume here.
   void InstrumentAlone(const ChannelTrack& t, RowCell& cell) {
     const NoteTarget target = ResolveNote(m_, t.module_instrument, t.last_note ? t.last_note : 61);
-    if (target.instrument < 0) return;
-    const int instrument = plan_.instrument_of.at({target.instrument, target.sub});
+    const int instrument = InstrumentOf(target);
+    if (instrument == 0) return;
     if (instrument == t.song_instrument)
       cell.instrument = static_cast<uint8_t>(instrument);
     else
