@@ -227,8 +227,7 @@ SongCommand TempoCommand(int tempo, Losses& losses) {
   return c;
 }
 
-SongCommand ConvertEffect(uint8_t type, uint8_t p, const EffectContext& context, EffectMemory& memory,
-                          Losses& losses) {
+SongCommand ConvertEffect(uint8_t type, uint8_t p, const EffectContext& context, EffectMemory& memory, Losses& losses) {
   const bool s3m_family = context.kind.family == ModuleFamily::kS3m || context.kind.family == ModuleFamily::kIt;
   switch (type) {
     case kArpeggio: return p != 0 ? Arpeggio(p) : Nothing();
@@ -276,8 +275,7 @@ SongCommand ConvertEffect(uint8_t type, uint8_t p, const EffectContext& context,
     case kFineVolUp: return FineVolume(true, p & 0x0F, memory);
     case kVolColFineDown:
     case kFineVolDown: return FineVolume(false, p & 0x0F, memory);
-    case kFineVolSlide:
-      return (p >> 4) != 0 ? FineVolume(true, p >> 4, memory) : FineVolume(false, p & 0x0F, memory);
+    case kFineVolSlide: return (p >> 4) != 0 ? FineVolume(true, p >> 4, memory) : FineVolume(false, p & 0x0F, memory);
     case kFinePortaUp: return FineSlide(true, p & 0x0F, context, memory);
     case kFinePortaDown: return FineSlide(false, p & 0x0F, context, memory);
     case kExtraFinePorta: {
@@ -290,7 +288,8 @@ SongCommand ConvertEffect(uint8_t type, uint8_t p, const EffectContext& context,
     case kItBreak: return Flow(SongCommand::kBreak, p);
     case kVolSet: return Command(12, std::min<uint8_t>(p, 64));
     case kExtended: return Extended(p, context, memory, losses);
-    case kPatternDelay: return p != 0 ? Extended(static_cast<uint8_t>(0xE0 | std::min<int>(p, 15)), context, memory, losses) : Nothing();
+    case kPatternDelay:
+      return p != 0 ? Extended(static_cast<uint8_t>(0xE0 | std::min<int>(p, 15)), context, memory, losses) : Nothing();
     case kSpeed:
       if (p == 0) return Lost(losses, "stop (F00)");
       return p < 32 ? SpeedCommand(p, losses) : TempoCommand(p, losses);

@@ -33,7 +33,7 @@ struct EffectMemory {
 // Where the channel stands when the effect is read.
 struct EffectContext {
   ModuleKind kind;
-  uint16_t period = 0;  // song period of the channel's current note; 0 before its first note
+  uint16_t period = 0;     // song period of the channel's current note; 0 before its first note
   int sample_divisor = 1;  // its sample was resampled by this factor to fit the card
 };
 

@@ -15,8 +15,8 @@ struct ModuleImport {
   std::string error;   // why not, without the file's name
   std::string format;  // "XM, 16 channels", once the module library has read the module
   SongImage image;
-  std::vector<uint8_t> song;         // the song file's bytes
-  std::vector<std::string> losses;   // one item per kind of loss, "tremolo x3"
+  std::vector<uint8_t> song;        // the song file's bytes
+  std::vector<std::string> losses;  // one item per kind of loss, "tremolo x3"
 };
 
 // Converts a module's bytes. Callable on any bytes at all.

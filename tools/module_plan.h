@@ -31,20 +31,20 @@ NoteTarget ResolveNote(const xmp_module& module, int instrument, int note);
 inline bool IsNote(int note) { return note >= 1 && note <= XMP_MAX_KEYS; }
 
 struct PlayedEntry {
-  int order = 0;     // the module's order position
-  int pattern = 0;   // its pattern
+  int order = 0;    // the module's order position
+  int pattern = 0;  // its pattern
   int rows = 0;
   int position = 0;  // the first song position of its 64-row parts
 };
 
 struct ModulePlan {
-  std::vector<PlayedEntry> played;       // the order positions that play, in order
-  std::vector<int> position_of_order;    // a jump to module order position i lands here
-  std::vector<int> song_channel;         // by module channel; -1: dropped
-  int channels = 1;                      // song channels in use
+  std::vector<PlayedEntry> played;                   // the order positions that play, in order
+  std::vector<int> position_of_order;                // a jump to module order position i lands here
+  std::vector<int> song_channel;                     // by module channel; -1: dropped
+  int channels = 1;                                  // song channels in use
   std::map<std::pair<int, int>, int> instrument_of;  // (instrument, sample slot) -> 1..255
-  std::vector<std::pair<int, int>> instruments;       // song instrument n at index n - 1
-  int positions = 0;                                  // song order entries
+  std::vector<std::pair<int, int>> instruments;      // song instrument n at index n - 1
+  int positions = 0;                                 // song order entries
 };
 
 // Order positions, channels and instruments of the module; the losses of the layout (order

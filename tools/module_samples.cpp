@@ -90,7 +90,8 @@ void HalveSample(SongSample& sample) {
   d.resize(halved);
   if (sample.loop_length > 0) {
     const uint32_t start = sample.loop_start / 2;
-    const uint32_t end = std::min<uint32_t>(static_cast<uint32_t>(halved), (sample.loop_start + sample.loop_length) / 2);
+    const uint32_t end =
+        std::min<uint32_t>(static_cast<uint32_t>(halved), (sample.loop_start + sample.loop_length) / 2);
     sample.loop_start = start;
     sample.loop_length = end > start + 2 ? end - start : 0;
   }
@@ -134,8 +135,7 @@ void NoteResampling(const std::vector<SongSample>& samples, Losses& losses) {
   for (const SongSample& s : samples)
     if (s.divisor > 1) ++by_divisor[s.divisor];
   for (const auto& [divisor, count] : by_divisor)
-    losses.Add("samples resampled to 1/" + std::to_string(divisor) + " of their rate to fit the card's 1 MB",
-               count);
+    losses.Add("samples resampled to 1/" + std::to_string(divisor) + " of their rate to fit the card's 1 MB", count);
 }
 
 }  // namespace tools

@@ -21,9 +21,9 @@ struct SongSample {
   uint32_t loop_start = 0;
   uint32_t loop_length = 0;  // 0: plays once
   uint16_t volume = 64;
-  double rate = 8363;  // Hz at song note 49 (period 428), after any resampling
-  int divisor = 1;     // resampled to 1/divisor of its rate to fit the card
-  int octave = 0;      // its notes sit this many octaves higher, at a rate that much lower
+  double rate = 8363;   // Hz at song note 49 (period 428), after any resampling
+  int divisor = 1;      // resampled to 1/divisor of its rate to fit the card
+  int octave = 0;       // its notes sit this many octaves higher, at a rate that much lower
   bool silent = false;  // no sample data the card can play
 };
 

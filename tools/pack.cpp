@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "tools/commands.h"
-#include "tools/module_import.h"
 #include "tools/markup.h"
+#include "tools/module_import.h"
 #include "tools/pack_fault.h"
 #include "tools/pack_issue.h"
 #include "tools/pack_picture.h"
@@ -92,7 +92,8 @@ std::vector<uint8_t> Song(const fs::path& src, const std::string& stem) {
   if (!modules.empty()) {
     const fs::path& module = modules.front();
     const ModuleImport conversion = ImportModule(ReadBytes(module));
-    const std::string where = conversion.format.empty() ? module.string() : module.string() + " (" + conversion.format + ")";
+    const std::string where =
+        conversion.format.empty() ? module.string() : module.string() + " (" + conversion.format + ")";
     if (!conversion.ok) throw PackFault(where, 0, conversion.error);
     if (!conversion.losses.empty())
       std::fprintf(stderr, "vornelux-tool: %s: converted as closely as the song format allows: %s\n", where.c_str(),

@@ -39,7 +39,7 @@ struct Sample {
   bool ping_pong = false;
   uint32_t loop_start = 0, loop_end = 0;  // frames
   int volume = 64;
-  int global_volume = 64;  // IT
+  int global_volume = 64;               // IT
   int relative_note = 0, finetune = 0;  // XM
   uint32_t rate = 8363;                 // S3M C-4 and IT C-5 rate
 };

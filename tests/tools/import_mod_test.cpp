@@ -1,7 +1,5 @@
 // import of ProTracker-family modules: modules built here, converted, loaded into the song
 // store and played.
-#include "tools/module_import.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +17,7 @@
 #include "song/song_loader.h"
 #include "song/song_store.h"
 #include "tools/commands.h"
+#include "tools/module_import.h"
 
 namespace {
 
@@ -263,7 +262,7 @@ TEST(ImportMod, EffectsBecomeRowCommands) {
 
 TEST(ImportMod, NearestNoteOfAPeriod) {
   // Periods beyond the module library's range (7000, 6848) are no notes to it.
-  const std::pair<uint16_t, int> cases[] = {{0, -1},    {428, 49}, {856, 37}, {430, 49}, {415, 50},
+  const std::pair<uint16_t, int> cases[] = {{0, -1},    {428, 49}, {856, 37},  {430, 49}, {415, 50},
                                             {7000, -1}, {113, 72}, {6848, -1}, {1712, 25}};
   for (const auto& [period, note] : cases) {
     TestModule mod("M.K.", 4, 1);
