@@ -19,7 +19,10 @@ struct Cell {
   int volume = -1;  // 0..64; -1: none
   int effect = 0;   // with parameter 0 and effect 0: none
   int parameter = 0;
-  bool empty() const { return note < 0 && instrument == 0 && volume < 0 && effect == 0 && parameter == 0; }
+  int volume_effect = 0;  // XM: a raw volume-column byte from 60h up, in place of `volume`
+  bool empty() const {
+    return note < 0 && instrument == 0 && volume < 0 && effect == 0 && parameter == 0 && volume_effect == 0;
+  }
 };
 
 struct Pattern {
@@ -104,7 +107,7 @@ inline std::vector<uint8_t> XmBytes(const Module& m) {
     for (const Cell& c : p.cells) {
       o.U8(c.note < 0 ? 0 : c.note);
       o.U8(c.instrument);
-      o.U8(c.volume < 0 ? 0 : 0x10 + c.volume);
+      o.U8(c.volume_effect ? c.volume_effect : c.volume < 0 ? 0 : 0x10 + c.volume);
       o.U8(c.effect);
       o.U8(c.parameter);
     }

@@ -234,4 +234,98 @@ TEST(ImportS3m, ChannelsRatesVolumesAndCommands) {
             "notes on channels 15 to 32, which the card's 14 voices do not play x6");
 }
 
+// One XM cell on channel 0 after a C-4 on row 0: what its row holds.
+struct XmCellCase {
+  bool linear;
+  Cell cell;
+  std::vector<std::pair<int, int>> commands;  // the row's entries for channel 0: command, parameter
+  int volume;                                 // of the first entry; -1: none
+  const char* loss;                           // nullptr: none
+};
+
+TEST(ImportXm, CellsBecomeEntries) {
+  const XmCellCase cases[] = {
+      // Linear slides: 4 x 4/64 semitone a tick is a step of 6 periods at period 428.
+      {true, Cell{-1, 0, -1, 1, 4}, {{1, 6}}, -1, nullptr},
+      {false, Cell{-1, 0, -1, 1, 4}, {{1, 4}}, -1, nullptr},
+      {true, Cell{-1, 0, -1, 0xE, 0x12}, {{14, 0x13}}, -1, nullptr},  // fine: 2 x 4/64 semitone = 3 periods
+      {false, Cell{-1, 0, -1, 0xE, 0x12}, {{14, 0x12}}, -1, nullptr},
+      // A note with a slide to it and the volume column's vibrato: the slide shares the note's
+      // entry, the vibrato follows in its own.
+      {false, Cell{50, 0, -1, 3, 8, 0xB5}, {{3, 8}, {4, 0x05}}, -1, nullptr},
+      {false, Cell{50, 0, -1, 4, 0x35, 0xF4}, {{3, 0x40}, {4, 0x35}}, -1, nullptr},
+      {false, Cell{50, 0, -1, 5, 0x20}, {{3, 0}, {10, 0x20}}, -1, nullptr},
+      {false, Cell{-1, 0, -1, 0, 0, 0x62}, {{10, 0x02}}, -1, nullptr},  // volume column slide down 2
+      {false, Cell{97, 0}, {}, 0, nullptr},                             // key off without envelope
+      {false, Cell{-1, 0, -1, 0x10, 0x20}, {}, -1, "global volume x1"},
+      {false, Cell{-1, 0, -1, 0x8, 0x80}, {}, -1, "panning x1"},
+      {false, Cell{-1, 0, -1, 0x1B, 0x31}, {{14, 0x91}}, -1, "volume changes of retriggers x1"},
+      {false, Cell{-1, 0, -1, 0xF, 0x40}, {{15, 0x40}}, -1, nullptr},
+  };
+  for (const XmCellCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "effect " << c.cell.effect << " parameter " << c.cell.parameter
+                                    << (c.linear ? " linear" : ""));
+    modfix::Module m;
+    m.channels = 1;
+    m.linear = c.linear;
+    m.samples = {Square(64, 50)};
+    modfix::Instrument ins;
+    ins.samples = {0};
+    m.instruments = {ins};
+    modfix::Pattern p(64, 1);
+    p.At(0, 0) = Cell{49, 1};
+    p.At(1, 0) = c.cell;
+    m.patterns = {p};
+    const tools::ModuleImport result = tools::ImportModule(modfix::XmBytes(m));
+    ASSERT_TRUE(result.ok) << result.error;
+    const songfix::LoadedSong song = songfix::LoadSongBytes(result.song);
+    ASSERT_TRUE(song.loaded) << song.reports;
+    const std::vector<RowEntry> row = Row(song, 0, 1);
+    ASSERT_EQ(row.size(), std::max<size_t>(c.commands.size(), c.volume >= 0 ? 1 : 0));
+    for (size_t i = 0; i < c.commands.size(); ++i) {
+      EXPECT_EQ(row[i].command, c.commands[i].first) << i;
+      EXPECT_EQ(row[i].parameter, c.commands[i].second) << i;
+    }
+    if (!row.empty()) EXPECT_EQ(row[0].volume, c.volume);
+    EXPECT_EQ(tools::LossList(result.losses), c.loss ? c.loss : "");
+  }
+}
+
+// More sample bytes than the card holds: the longest sample is resampled until all fit, and
+// what plays from it is scaled along.
+TEST(ImportXm, SamplesBeyondTheCardsMemoryAreResampled) {
+  modfix::Module m;
+  m.channels = 2;
+  modfix::Sample big = Square(700000, 40), other = Square(400000, 30);
+  big.loop = true, big.loop_start = 100000, big.loop_end = 700000;
+  m.samples = {big, other};
+  for (int s = 0; s < 2; ++s) {
+    modfix::Instrument ins;
+    ins.samples = {s};
+    m.instruments.push_back(ins);
+  }
+  modfix::Pattern p(64, 2);
+  p.At(0, 0) = Cell{49, 1, -1, 9, 0x40};  // from byte 16384
+  p.At(0, 1) = Cell{49, 2};
+  m.patterns = {p};
+  const tools::ModuleImport result = tools::ImportModule(modfix::XmBytes(m));
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(tools::LossList(result.losses), "samples resampled to 1/2 of their rate to fit the card's 1 MB x1");
+  ASSERT_EQ(result.image.instruments.size(), 2u);
+  const tools::SongInstrument& halved = result.image.instruments[0];
+  EXPECT_EQ(halved.sample.size(), 350000u);
+  EXPECT_EQ(+halved.record.loop_start, 50000u);
+  EXPECT_EQ(+halved.record.loop_length, 300000);
+  EXPECT_EQ(+halved.record.c2_rate, 4182) << "half of 8363, rounded";
+  EXPECT_EQ(result.image.instruments[1].sample.size(), 400000u) << "longer than 64K, kept whole";
+  uint64_t card = 0;
+  for (const tools::SongInstrument& i : result.image.instruments) card += i.sample.size() + 148;
+  EXPECT_LE(card, 1048576u);
+  const std::vector<RowEntry> row0 = songfix::ReadRows(result.image.patterns[result.image.order.entries[0]])[0];
+  const auto first = std::find_if(row0.begin(), row0.end(), [](const RowEntry& e) { return e.note >= 0; });
+  ASSERT_NE(first, row0.end());
+  EXPECT_EQ(first->command, 9);
+  EXPECT_EQ(first->parameter, 0x20) << "the offset in the halved sample";
+}
+
 }  // namespace
