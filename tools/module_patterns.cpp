@@ -212,7 +212,8 @@ class PatternConverter {
       }
       if (position == 0 && r == 0) {
         // The player keeps the last song's speed and tempo: the module's own start here.
-        for (const SongCommand& c : {SpeedCommand(m_.spd, losses_), TempoCommand(m_.bpm, losses_)})
+        const int speed = m_.spd > 0 ? m_.spd : 6;  // a module without one starts at the trackers' 6
+        for (const SongCommand& c : {SpeedCommand(speed, losses_), TempoCommand(m_.bpm, losses_)})
           AppendEntry(packed, 0, RowCell{0, 0, 255, c.command, c.parameter});
       }
       RowFlow flow;

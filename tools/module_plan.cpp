@@ -24,8 +24,8 @@ void PlanOrder(const xmp_module& m, ModulePlan& plan, Losses& losses) {
     if (pattern == kEndMarker) break;
     if (pattern == kSkipMarker || pattern >= m.pat) continue;
     const int rows = m.xxp[pattern]->rows;
-    if (position + PartsOf(rows) > kSongPositions) {
-      ++left_out;
+    if (left_out > 0 || position + PartsOf(rows) > kSongPositions) {
+      ++left_out;  // the order list ends with the last entry that fits whole
       continue;
     }
     plan.played.push_back({i, pattern, rows, position});

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 
 namespace tools {
@@ -60,8 +61,11 @@ SongSample ConvertSample(const xmp_module& module, int instrument, int sub, Loss
   out.data.resize(length);
   if (s.flg & XMP_SAMPLE_16BIT) {
     losses.Add("16-bit samples (rounded to 8 bits)");
-    const auto* frames = reinterpret_cast<const int16_t*>(s.data);
-    for (uint32_t i = 0; i < length; ++i) out.data[i] = Unsigned(frames[i] * gain / 256.0);
+    for (uint32_t i = 0; i < length; ++i) {
+      int16_t frame;
+      std::memcpy(&frame, s.data + 2 * i, sizeof frame);  // the library's block need not be aligned
+      out.data[i] = Unsigned(frame * gain / 256.0);
+    }
   } else {
     const auto* frames = reinterpret_cast<const int8_t*>(s.data);
     for (uint32_t i = 0; i < length; ++i) out.data[i] = Unsigned(frames[i] * gain);

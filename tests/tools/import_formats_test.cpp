@@ -291,6 +291,32 @@ TEST(ImportXm, CellsBecomeEntries) {
   }
 }
 
+// 200 order entries of a 128-row pattern need 400 positions: the order list ends with the
+// last entry that fits whole, and equal parts are stored once.
+TEST(ImportXm, OrderListBeyond255Positions) {
+  modfix::Module m;
+  m.channels = 1;
+  m.samples = {Square(64, 50)};
+  modfix::Instrument ins;
+  ins.samples = {0};
+  m.instruments = {ins};
+  modfix::Pattern p(128, 1);
+  p.At(0, 0) = Cell{49, 1};
+  p.At(100, 0) = Cell{52, 1};
+  m.patterns = {p};
+  m.order.assign(200, 0);
+  const tools::ModuleImport result = tools::ImportModule(modfix::XmBytes(m));
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(tools::LossList(result.losses), "order positions beyond the song's 255 (left out) x73");
+  const songfix::LoadedSong song = songfix::LoadSongBytes(result.song);
+  ASSERT_TRUE(song.loaded) << song.reports;
+  ASSERT_EQ(song.order.size(), 254u);
+  EXPECT_EQ(song.patterns.size(), 3u) << "the first part with the start's speed and tempo, and the two parts";
+  EXPECT_EQ(song.order[2], song.order[4]);
+  EXPECT_EQ(song.order[1], song.order[253]);
+  EXPECT_EQ(OnChannel(Row(song, 253, 36), 0)->note, 52);
+}
+
 // More sample bytes than the card holds: the longest sample is resampled until all fit, and
 // what plays from it is scaled along.
 TEST(ImportXm, SamplesBeyondTheCardsMemoryAreResampled) {
