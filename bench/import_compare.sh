@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Imports tracker modules with `vornelux-tool import`, renders each song with `vornelux-tool
 # render` and the module itself with openmpt123, and compares their loudness: the
-# correlation of the two RMS envelopes over 50 ms windows (at the best lag within a second),
-# the lengths, and the import's warning. Not part of ./test.
+# correlation of the two RMS envelopes over 50 ms windows, the lengths, and the import's
+# warning. The renders are first aligned at 5 ms resolution (the reader's player reads its
+# first row up to a row's ticks after the start). Not part of ./test.
 #
 #   bench/import_compare.sh [-t PATH/TO/vornelux-tool] MODULE...
 #
@@ -48,19 +49,20 @@ for module in "$@"; do
   python3 - "$work/ours.wav" "$work/$name.wav" "$name" "${lost:-nothing}" <<'PY'
 import array, math, sys, wave
 
-WINDOW = 2205  # 50 ms at 44100 frames a second
+RATE = 44100
+FINE = 220     # 5 ms: the resolution at which the two renders are aligned
+WINDOW = 2205  # 50 ms: the windows of the compared envelopes
 
-def envelope(path):
+def mono(path):
     with wave.open(path, "rb") as w:
-        assert w.getsampwidth() == 2 and w.getframerate() == 44100
+        assert w.getsampwidth() == 2 and w.getframerate() == RATE
         channels = w.getnchannels()
         samples = array.array("h", w.readframes(w.getnframes()))
-    step = WINDOW * channels
-    env = []
-    for start in range(0, len(samples) - step + 1, step):
-        block = samples[start:start + step]
-        env.append(math.sqrt(sum(v * v for v in block) / len(block)))
-    return env, len(samples) / channels / 44100.0
+    return [sum(samples[i:i + channels]) / channels for i in range(0, len(samples), channels)]
+
+def envelope(frames, window):
+    return [math.sqrt(sum(v * v for v in frames[s:s + window]) / window)
+            for s in range(0, len(frames) - window + 1, window)]
 
 def correlation(a, b):
     n = min(len(a), len(b))
@@ -68,20 +70,27 @@ def correlation(a, b):
         return float("nan")
     a, b = a[:n], b[:n]
     ma, mb = sum(a) / n, sum(b) / n
-    da = [x - ma for x in a]
-    db = [y - mb for y in b]
-    num = sum(x * y for x, y in zip(da, db))
-    den = math.sqrt(sum(x * x for x in da) * sum(y * y for y in db))
+    num = sum((x - ma) * (y - mb) for x, y in zip(a, b))
+    den = math.sqrt(sum((x - ma) ** 2 for x in a) * sum((y - mb) ** 2 for y in b))
     return num / den if den else float("nan")
 
-ours, ours_s = envelope(sys.argv[1])
-theirs, theirs_s = envelope(sys.argv[2])
+ours, theirs = mono(sys.argv[1]), mono(sys.argv[2])
+# The reader's player reads its first row up to a row's ticks after the start: find the lag
+# (within a second either way) on 5 ms envelopes of the first minute, then compare 50 ms ones.
+fine_ours = envelope(ours[:60 * RATE], FINE)
+fine_theirs = envelope(theirs[:60 * RATE], FINE)
 best, lag = -2.0, 0
-for shift in range(-20, 21):  # a second either way
-    c = correlation(ours[shift:], theirs) if shift >= 0 else correlation(ours, theirs[-shift:])
+for shift in range(-200, 201):
+    c = correlation(fine_ours[shift:], fine_theirs) if shift >= 0 else correlation(fine_ours, fine_theirs[-shift:])
     if c == c and c > best:
         best, lag = c, shift
-print("%-14s %8.1f %8.1f %6.3f %6.2f  %s" % (sys.argv[3], ours_s, theirs_s, best, lag * 0.05, sys.argv[4]))
+if lag >= 0:
+    ours = ours[lag * FINE:]
+else:
+    theirs = theirs[-lag * FINE:]
+c = correlation(envelope(ours, WINDOW), envelope(theirs, WINDOW))
+print("%-14s %8.1f %8.1f %6.3f %6.3f  %s" % (sys.argv[3], len(mono(sys.argv[1])) / RATE, len(mono(sys.argv[2])) / RATE,
+                                            c, lag * FINE / RATE, sys.argv[4]))
 PY
   rm -f "$work/ours.wav" "$work/$name.wav"
 done

@@ -286,7 +286,9 @@ TEST(ImportXm, CellsBecomeEntries) {
       EXPECT_EQ(row[i].command, c.commands[i].first) << i;
       EXPECT_EQ(row[i].parameter, c.commands[i].second) << i;
     }
-    if (!row.empty()) EXPECT_EQ(row[0].volume, c.volume);
+    if (!row.empty()) {
+      EXPECT_EQ(row[0].volume, c.volume);
+    }
     EXPECT_EQ(tools::LossList(result.losses), c.loss ? c.loss : "");
   }
 }
