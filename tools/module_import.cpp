@@ -92,6 +92,9 @@ SongImage BuildImage(const xmp_module& m, const ModulePlan& plan, std::vector<So
   SongImage image = EmptySongImage();
   CopyName(image.header.text, m.name);
   image.header.last_channel = static_cast<uint16_t>(plan.channels - 1);
+  // Not read by the player (row 0 carries them), but they tell a reader of the file.
+  image.header.tempo = static_cast<uint16_t>(m.bpm);
+  image.header.speed = static_cast<uint16_t>(m.spd);
   for (size_t i = 0; i < patterns.order.size(); ++i) image.order.entries[i] = patterns.order[i];
   image.patterns = patterns.patterns;
   for (SongSample& s : samples) {
