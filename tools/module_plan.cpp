@@ -103,7 +103,7 @@ void PlanInstruments(const NoteCounts& counts, ModulePlan& plan, Losses& losses)
   for (const auto& [sample, n] : counts.by_sample) samples.push_back(sample);
   if (samples.size() > kSongInstruments) {
     // The most played samples keep an instrument of their own; each of the others plays
-    // through the most played kept sample of its module instrument.
+    // through the most played kept sample of its module instrument, or the most played of all.
     std::vector<std::pair<int, int>> by_use = samples;
     std::stable_sort(by_use.begin(), by_use.end(),
                      [&](const auto& a, const auto& b) { return counts.by_sample.at(a) > counts.by_sample.at(b); });
@@ -121,7 +121,7 @@ void PlanInstruments(const NoteCounts& counts, ModulePlan& plan, Losses& losses)
         }
       plan.instrument_of[sample] = into;
     }
-    losses.Add("samples merged into another of their instrument (255 instruments at most)",
+    losses.Add("samples played through another (255 instruments at most)",
                static_cast<long>(by_use.size() - kSongInstruments));
     return;
   }

@@ -319,6 +319,42 @@ TEST(ImportXm, OrderListBeyond255Positions) {
   EXPECT_EQ(OnChannel(Row(song, 253, 36), 0)->note, 52);
 }
 
+// 20 instruments of 14 samples, every one played: 280 samples for 255 instruments. The least
+// played ones play through a kept sample of their own instrument, or the most played of all.
+TEST(ImportXm, MoreSamplesThanInstruments) {
+  modfix::Module m;
+  m.channels = 1;
+  modfix::Pattern p(64, 1);
+  m.patterns.assign(5, p);
+  int cell = 0;
+  for (int i = 0; i < 20; ++i) {
+    modfix::Instrument ins;
+    for (int s = 0; s < 14; ++s) {
+      ins.samples.push_back(static_cast<int>(m.samples.size()));
+      m.samples.push_back(Square(16, 10 + s));
+      ins.key_sample[24 + s] = static_cast<uint8_t>(s);
+      m.patterns[cell / 64].At(cell % 64, 0) = Cell{25 + s, i + 1};
+      ++cell;
+    }
+    m.instruments.push_back(ins);
+  }
+  m.patterns[4].At(63, 0) = Cell{25, 1};  // the first sample is played most
+  m.order = {0, 1, 2, 3, 4};
+  const tools::ModuleImport result = tools::ImportModule(modfix::XmBytes(m));
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(tools::LossList(result.losses), "samples played through another (255 instruments at most) x25");
+  const songfix::LoadedSong song = songfix::LoadSongBytes(result.song);
+  ASSERT_TRUE(song.loaded) << song.reports;
+  EXPECT_EQ(+song.header.instrument_count, 255);
+  // Kept are the first sample, played twice, and then the others in order up to instrument
+  // 19's third sample: its fourth (cell 255) plays through its first, number 18 x 14 + 1.
+  EXPECT_EQ(OnChannel(Row(song, 3, 63), 0)->instrument, 253);
+  EXPECT_EQ(OnChannel(Row(song, 3, 63), 0)->note, 28) << "the note stays";
+  // Instrument 20 keeps none (cell 266 on): the most played sample of all plays for it.
+  EXPECT_EQ(OnChannel(Row(song, 4, 10), 0)->instrument, 1);
+  EXPECT_EQ(OnChannel(Row(song, 3, 62), 0)->instrument, 255) << "instrument 19's third sample: the last kept";
+}
+
 // More sample bytes than the card holds: the longest sample is resampled until all fit, and
 // what plays from it is scaled along.
 TEST(ImportXm, SamplesBeyondTheCardsMemoryAreResampled) {
