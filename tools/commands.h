@@ -9,9 +9,10 @@ namespace tools {
 
 using Arguments = std::vector<std::string>;
 
-int RunRender(const Arguments& args);     // render SONG OUT.wav [--seconds S]
-int RunImportMod(const Arguments& args);  // import-mod IN OUT
-int RunPack(const Arguments& args);       // pack SRC DIR
-int RunUnpack(const Arguments& args);     // unpack DIR OUT
+int RunRender(const Arguments& args);  // render SONG OUT.wav [--seconds S]
+// import IN OUT, also under its old name import-mod: `command` names it in messages.
+int RunImport(const std::string& command, const Arguments& args);
+int RunPack(const Arguments& args);    // pack SRC DIR
+int RunUnpack(const Arguments& args);  // unpack DIR OUT
 
 }  // namespace tools

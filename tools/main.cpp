@@ -10,8 +10,9 @@ namespace {
 constexpr const char* kUsage =
     "usage: vornelux-tool COMMAND ARGS...\n"
     "\n"
-    "  render SONG OUT.wav [--seconds S]  play a song file into a WAV file (44100 Hz, 16-bit stereo)\n"
-    "  import-mod IN OUT                  convert a tracker module into the magazine's song format\n"
+    "  render SONG OUT.wav [--seconds S]  play a song file (or a module) into a WAV file (44100 Hz, 16-bit stereo)\n"
+    "  import IN OUT                      convert a tracker module (MOD, XM, S3M, IT, ...) into the song format\n"
+    "                                     (also: import-mod)\n"
     "  pack SRC DIR                       build DATA.001 to DATA.006 from an authoring folder\n"
     "  unpack DIR OUT                     export an issue: texts, HTML, pictures as PNG, songs as WAV\n"
     "\n"
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
   }
   tools::Arguments args(argv + 2, argv + argc);
   if (command == "render") return tools::RunRender(args);
-  if (command == "import-mod") return tools::RunImportMod(args);
+  if (command == "import" || command == "import-mod") return tools::RunImport(command, args);
   if (command == "pack") return tools::RunPack(args);
   if (command == "unpack") return tools::RunUnpack(args);
   std::fprintf(stderr, "vornelux-tool: unknown command '%s' (see --help)\n", command.c_str());

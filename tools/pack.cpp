@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "tools/commands.h"
-#include "tools/import_mod.h"
 #include "tools/markup.h"
+#include "tools/module_import.h"
 #include "tools/pack_fault.h"
 #include "tools/pack_issue.h"
 #include "tools/pack_picture.h"
@@ -83,23 +83,25 @@ std::vector<uint8_t> Song(const fs::path& src, const std::string& stem) {
     CheckSongFile(song.string(), bytes);
     return bytes;
   }
-  const fs::path module = folder / (stem + ".mod");
-  if (fs::exists(module)) {
-    ModConversion conversion;
-    std::string error;
-    if (!ConvertModule(ReadBytes(module), conversion, error)) throw PackFault(module.string(), 0, error);
-    std::vector<uint8_t> bytes;
-    if (!WriteSongFile(conversion.image, bytes, error)) throw PackFault(module.string(), 0, error);
-    if (!conversion.losses.empty()) {
-      std::string list;
-      for (const std::string& loss : conversion.losses) list += (list.empty() ? "" : ", ") + loss;
-      std::fprintf(stderr, "vornelux-tool: %s: converted as closely as the song format allows: %s\n",
-                   module.string().c_str(), list.c_str());
-    }
-    CheckSongFile(module.string(), bytes);
-    return bytes;
+  // Any other file of that name is a tracker module (.mod, .xm, .s3m, .it, ...).
+  std::vector<fs::path> modules;
+  if (fs::is_directory(folder))
+    for (const auto& entry : fs::directory_iterator(folder))
+      if (entry.is_regular_file() && entry.path().stem() == stem) modules.push_back(entry.path());
+  std::sort(modules.begin(), modules.end());
+  if (!modules.empty()) {
+    const fs::path& module = modules.front();
+    const ModuleImport conversion = ImportModule(ReadBytes(module));
+    const std::string where =
+        conversion.format.empty() ? module.string() : module.string() + " (" + conversion.format + ")";
+    if (!conversion.ok) throw PackFault(where, 0, conversion.error);
+    if (!conversion.losses.empty())
+      std::fprintf(stderr, "vornelux-tool: %s: converted as closely as the song format allows: %s\n", where.c_str(),
+                   LossList(conversion.losses).c_str());
+    CheckSongFile(module.string(), conversion.song);
+    return conversion.song;
   }
-  throw PackFault(song.string(), 0, "the song is missing (" + stem + ".vxs or " + stem + ".mod)");
+  throw PackFault(song.string(), 0, "the song is missing (" + stem + ".vxs, or a module such as " + stem + ".mod)");
 }
 
 void Write(const fs::path& path, const void* data, size_t size) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -24,6 +25,9 @@
 #include "song/song_loader.h"
 #include "song/song_store.h"
 #include "tools/commands.h"
+#include "tools/module_import.h"
+#include "tools/pack_fault.h"
+#include "tools/song_check.h"
 
 namespace tools {
 
@@ -60,6 +64,29 @@ void WatchTick() {
   // else entered a pattern anew: its end, a break, a jump (even to the same position).
   if (delayed || (vx::Position == position && vx::Row == row + 1)) return;
   if (!vx::RowCursor || !g_watch.played.insert(vx::Position).second) g_watch.back = true;
+}
+
+// A module of any format that the module library reads is imported in memory first; a file
+// that passes as a song file stays one. False with `problem` (naming the file) when the
+// import fails.
+bool ModuleToSong(const std::string& path, std::vector<uint8_t>& bytes, std::string& problem) {
+  try {
+    CheckSongFile(path, bytes);
+    return true;
+  } catch (const PackFault&) {
+  }
+  if (!IsModule(bytes)) return true;  // the loader says what is wrong with it
+  const ModuleImport module = ImportModule(bytes);
+  const std::string where = path + " (" + module.format + ")";
+  if (!module.ok) {
+    problem = where + ": " + module.error;
+    return false;
+  }
+  if (!module.losses.empty())
+    std::fprintf(stderr, "vornelux-tool: warning: %s: not carried over exactly: %s\n", where.c_str(),
+                 LossList(module.losses).c_str());
+  bytes = module.song;
+  return true;
 }
 
 }  // namespace
@@ -161,11 +188,15 @@ int RunRender(const Arguments& args) {
   const std::string& song_path = positional[0];
   const std::string& wav_path = positional[1];
   std::ifstream in(song_path, std::ios::binary);
-  if (!in) {
+  if (!in || std::filesystem::is_directory(song_path)) {
     std::fprintf(stderr, "vornelux-tool: %s: cannot be opened\n", song_path.c_str());
     return 1;
   }
-  const std::vector<uint8_t> song((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> song((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (std::string problem; !ModuleToSong(song_path, song, problem)) {
+    std::fprintf(stderr, "vornelux-tool: %s\n", problem.c_str());
+    return 1;
+  }
   host::WavWriter wav;
   if (!wav.Open(wav_path).empty()) {
     std::fprintf(stderr, "vornelux-tool: %s: cannot be written\n", wav_path.c_str());

@@ -5,6 +5,7 @@
 
 #include "song/song_store.h"
 #include "tools/pack_fault.h"
+#include "tools/song_writer.h"
 
 namespace tools {
 
@@ -106,7 +107,10 @@ class Checker {
     Need(at, sizeof(vx::InstrumentRecord), name + "'s record");
     vx::InstrumentRecord r;
     std::memcpy(&r, &b_[at], sizeof r);
-    if (r.sample_length > 0xFFFF) Fail(at + 19, name + ": a sample longer than 65535 bytes");
+    card_bytes_ += CardBytesOfSample(r.sample_length);
+    if (card_bytes_ > kCardMemoryBytes)
+      Fail(at + 19, name + ": the samples up to here need more than the card's " + std::to_string(kCardMemoryBytes) +
+                        " bytes of memory");
     Need(at + sizeof r, r.sample_length, name + "'s sample");
     if (r.default_volume > 64) Fail(at + 31, name + ": default volume beyond 64");
     if (r.loop_length > 2 && static_cast<uint64_t>(r.loop_start) + r.loop_length > r.sample_length)
@@ -117,6 +121,7 @@ class Checker {
   const std::vector<uint8_t>& b_;
   int last_channel_ = 0;
   int instruments_ = 0;
+  uint64_t card_bytes_ = 0;
 };
 
 }  // namespace

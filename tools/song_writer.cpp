@@ -133,14 +133,17 @@ bool WriteSongFile(const SongImage& image, std::vector<uint8_t>& file, std::stri
     Append(file, block);
     file.insert(file.end(), rows.begin(), rows.end());
   }
+  uint64_t card_bytes = 0;
+  for (const SongInstrument& instrument : image.instruments)
+    if (instrument.present) card_bytes += CardBytesOfSample(instrument.sample.size());
+  if (card_bytes > kCardMemoryBytes) {
+    problem = "the samples need " + std::to_string(card_bytes) + " bytes of the card's memory, more than its " +
+              std::to_string(kCardMemoryBytes);
+    return false;
+  }
   for (size_t i = 0; i < instrument_count; ++i) {
     const SongInstrument& instrument = image.instruments[i];
     if (!instrument.present) continue;
-    if (instrument.sample.size() > 0xFFFF) {
-      problem = "instrument " + std::to_string(i + 1) + " has a sample of " + std::to_string(instrument.sample.size()) +
-                " bytes, more than the 65535 that a song file's loader reads";
-      return false;
-    }
     if (!start_chunk("instrument", i + 1)) return false;
     // Position 0 means "absent": a chunk never starts at byte 0, the header lies there.
     Put16(file, instrument_table + 2 * i, static_cast<uint16_t>(file.size() / 16));

@@ -54,7 +54,7 @@ vx::InstrumentRecord MakeInstrumentRecord(uint32_t sample_length, uint32_t loop_
 // The file's bytes. The header's last pattern and instrument count are set from the image.
 // Returns false with `problem` set when the image does not fit the format (no pattern, more
 // than 256 patterns or 255 instruments, row data over 65535 bytes, a chunk beyond the
-// reach of the 16-bit positions).
+// reach of the 16-bit positions) or the card (samples beyond its memory).
 bool WriteSongFile(const SongImage& image, std::vector<uint8_t>& file, std::string& problem);
 
 // The file's bytes for a song put together by hand, padded to a whole 16 bytes: no pattern
@@ -62,6 +62,13 @@ bool WriteSongFile(const SongImage& image, std::vector<uint8_t>& file, std::stri
 // a record without its magic gets it. Throws std::invalid_argument with the problem when the
 // song does not fit the format.
 std::vector<uint8_t> SongFileBytes(SongImage song);
+
+// The card's sample memory, and what each sample takes of it beyond its own bytes: its
+// placement rounds down to 16 bytes and leaves room behind it. A song whose samples need more
+// cannot be played.
+constexpr uint64_t kCardMemoryBytes = 1048576;
+constexpr uint64_t kCardBytesPerSample = 148;
+constexpr uint64_t CardBytesOfSample(uint64_t length) { return length + kCardBytesPerSample; }
 
 // The byte offset at which the next chunk may start, after `used` bytes of file: the chunk
 // positions count 16-byte units.

@@ -1,6 +1,5 @@
-// import-mod: modules built here, converted, loaded into the song store and played.
-#include "tools/import_mod.h"
-
+// import of ProTracker-family modules: modules built here, converted, loaded into the song
+// store and played.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "../support/loaded_song.h"
 #include "../support/tool_files.h"
 #include "pc/machine.h"
 #include "player/player_control.h"
@@ -17,6 +17,7 @@
 #include "song/song_loader.h"
 #include "song/song_store.h"
 #include "tools/commands.h"
+#include "tools/module_import.h"
 
 namespace {
 
@@ -82,14 +83,24 @@ struct TestModule {
   }
 };
 
-std::vector<uint8_t> Convert(const TestModule& mod, tools::ModConversion* conversion = nullptr) {
-  tools::ModConversion local;
-  tools::ModConversion& c = conversion ? *conversion : local;
-  std::string error;
-  EXPECT_TRUE(tools::ConvertModule(mod.Bytes(), c, error)) << error;
-  std::vector<uint8_t> file;
-  EXPECT_TRUE(tools::WriteSongFile(c.image, file, error)) << error;
-  return file;
+std::vector<uint8_t> Convert(const TestModule& mod, tools::ModuleImport* conversion = nullptr) {
+  tools::ModuleImport local;
+  tools::ModuleImport& c = conversion ? *conversion : local;
+  c = tools::ImportModule(mod.Bytes());
+  EXPECT_TRUE(c.ok) << c.error;
+  return c.song;
+}
+
+// The entries of row `row` of the pattern at order position `position`, without the speed and
+// tempo that open position 0.
+std::vector<songfix::RowEntry> EntriesAt(const std::vector<uint8_t>& song, int position, int row) {
+  const songfix::LoadedSong loaded = songfix::LoadSongBytes(song);
+  EXPECT_TRUE(loaded.loaded) << loaded.reports;
+  if (!loaded.loaded || position >= static_cast<int>(loaded.order.size())) return {};
+  std::vector<songfix::RowEntry> entries = songfix::ReadRows(loaded.patterns[loaded.order[position]])[row];
+  if (position == 0 && row == 0 && entries.size() >= 2 && entries[0].command == 15 && entries[1].command == 15)
+    entries.erase(entries.begin(), entries.begin() + 2);
+  return entries;
 }
 
 // Loads a song file as DATA.005 on a fresh machine, starts it and reads `rows` rows; `check`
@@ -125,7 +136,7 @@ TestModule TwoPatternModule() {
   looped.loop_length = 100;
   ModSample once;
   once.data = {0, 1, -1, 127, -128, 64};
-  once.volume = 70;  // above 64
+  once.volume = 64;
   mod.samples = {looped, once};
   mod.At(0, 0, 0) = {428, 1, 0, 0};  // C-2
   mod.At(0, 0, 2) = {856, 2, 0, 0};  // C-1
@@ -135,25 +146,28 @@ TestModule TwoPatternModule() {
 }
 
 TEST(ImportMod, HeaderOrderListAndInstrumentsCarryTheModule) {
-  tools::ModConversion c;
+  tools::ModuleImport c;
   const std::vector<uint8_t> file = Convert(TwoPatternModule(), &c);
+  EXPECT_EQ(c.format, "MOD, 4 channels");
   PlayRows(file, 0, [&] {
     ASSERT_NE(vx::CurrentHeader, nullptr);
-    EXPECT_EQ(+vx::CurrentHeader->last_pattern, 1);
+    // Position 0 opens with the module's speed and tempo, so its pattern is one of its own.
+    EXPECT_EQ(+vx::CurrentHeader->last_pattern, 2);
     EXPECT_EQ(+vx::CurrentHeader->last_channel, 3);
-    EXPECT_EQ(+vx::CurrentHeader->instrument_count, 31);
+    EXPECT_EQ(+vx::CurrentHeader->instrument_count, 2) << "the two samples that the song plays";
     EXPECT_EQ(vx::ChannelBound, 3);
-    const uint8_t expected_order[] = {0, 1, 0, 255, 255};
+    const uint8_t expected_order[] = {0, 1, 2, 255, 255};
     EXPECT_EQ(0, std::memcmp(vx::CurrentOrderList->entries, expected_order, sizeof expected_order));
+    EXPECT_EQ(0, std::memcmp(vx::PatternTable[0].rows, "\x80\x0F\x06\x80\x0F\x7D", 6)) << "speed 6, tempo 125";
     const vx::InstrumentEntry& one = vx::InstrumentTable[1];
     ASSERT_NE(one.record, nullptr);
-    EXPECT_EQ(+one.record->sample_length, 200u);
+    EXPECT_EQ(+one.record->sample_length, 140u) << "nothing behind the loop's end";
     EXPECT_EQ(+one.record->loop_start, 40u);
     EXPECT_EQ(+one.record->loop_length, 100);
     EXPECT_EQ(+one.record->default_volume, 48);
     EXPECT_EQ(+one.record->c2_rate, std::lround(8363 * std::exp2(-1.0 / 96)));
     EXPECT_EQ(one.sample[0], 0x00);    // signed -128
-    EXPECT_EQ(one.sample[199], 0xFF);  // signed 127
+    EXPECT_EQ(one.sample[139], 0xFF);  // signed 127
     const vx::InstrumentEntry& two = vx::InstrumentTable[2];
     ASSERT_NE(two.record, nullptr);
     EXPECT_EQ(+two.record->default_volume, 64);
@@ -162,7 +176,7 @@ TEST(ImportMod, HeaderOrderListAndInstrumentsCarryTheModule) {
     ASSERT_EQ(two.sample_bytes, 6u);
     EXPECT_EQ(0, std::memcmp(two.sample, unsigned_form, 6));
   });
-  EXPECT_TRUE(c.losses.empty());
+  EXPECT_TRUE(c.losses.empty()) << tools::LossList(c.losses);
 }
 
 TEST(ImportMod, PlayedRowsStartTheirNotes) {
@@ -204,13 +218,16 @@ struct EffectCase {
   const char* loss;  // a part of the warning, or nullptr
 };
 
+// Jumps and breaks act on the whole row: they come as an entry of their own, on channel 0.
+bool IsFlow(int command) { return command == 11 || command == 13; }
+
 TEST(ImportMod, EffectsBecomeRowCommands) {
   const EffectCase cases[] = {
       {0x0, 0x00, -1, 0, nullptr},        {0x0, 0x37, 0, 0x73, nullptr},      {0x1, 0x00, -1, 0, nullptr},
       {0x1, 0x05, 1, 0x05, nullptr},      {0x2, 0x10, 2, 0x10, nullptr},      {0x3, 0x20, 3, 0x20, nullptr},
       {0x3, 0xFF, 3, 0xFE, "portamento"}, {0x4, 0x46, 4, 0x46, nullptr},      {0x5, 0x02, 5, 0x02, nullptr},
       {0x6, 0x30, 6, 0x30, nullptr},      {0x7, 0x44, -1, 0, "tremolo"},      {0x9, 0x08, 9, 0x08, nullptr},
-      {0xA, 0x00, -1, 0, nullptr},        {0xA, 0x0F, 10, 0x0F, nullptr},     {0xB, 0x02, 11, 0x02, nullptr},
+      {0xA, 0x00, -1, 0, nullptr},        {0xA, 0x0F, 10, 0x0F, nullptr},     {0xB, 0x02, 11, 0x00, nullptr},
       {0xC, 0x99, 12, 64, nullptr},       {0xD, 0x15, 13, 15, nullptr},       {0xD, 0x70, 13, 0, nullptr},
       {0xE, 0x13, 14, 0x13, nullptr},     {0xE, 0x62, -1, 0, "pattern loop"}, {0xE, 0x90, -1, 0, nullptr},
       {0xE, 0x93, 14, 0x93, nullptr},     {0xE, 0xC0, 12, 0, nullptr},        {0xE, 0xC2, 14, 0xC2, nullptr},
@@ -220,19 +237,19 @@ TEST(ImportMod, EffectsBecomeRowCommands) {
   for (const EffectCase& e : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << "effect " << int(e.effect) << " parameter " << int(e.parameter));
     TestModule mod("M.K.", 4, 1);
+    mod.samples = {ModSample{std::vector<int8_t>(64, 20)}};
+    for (int channel = 0; channel < 4; ++channel) mod.At(0, 5, channel) = {428, 1, 0, 0};  // all four keep their place
     mod.At(0, 0, 2) = {0, 0, e.effect, e.parameter};
-    tools::ModConversion c;
-    std::string error;
-    ASSERT_TRUE(tools::ConvertModule(mod.Bytes(), c, error)) << error;
-    const std::vector<uint8_t>& rows = c.image.patterns[0];
+    tools::ModuleImport c;
+    const std::vector<songfix::RowEntry> entries = EntriesAt(Convert(mod, &c), 0, 0);
     if (e.command < 0) {
-      EXPECT_EQ(rows[0], 0) << "row 0 holds nothing";
+      EXPECT_TRUE(entries.empty()) << "row 0 holds nothing";
     } else {
-      ASSERT_GE(rows.size(), 4u);
-      EXPECT_EQ(rows[0], 0x80 | 2);
-      EXPECT_EQ(rows[1], e.command);
-      EXPECT_EQ(rows[2], e.converted_parameter);
-      EXPECT_EQ(rows[3], 0) << "end of row 0";
+      ASSERT_EQ(entries.size(), 1u);
+      EXPECT_EQ(entries[0].channel, IsFlow(e.command) ? 0 : 2);
+      EXPECT_EQ(entries[0].note, -1);
+      EXPECT_EQ(entries[0].command, e.command);
+      EXPECT_EQ(entries[0].parameter, e.converted_parameter);
     }
     std::string warning;
     for (const std::string& item : c.losses) warning += item + "; ";
@@ -244,32 +261,44 @@ TEST(ImportMod, EffectsBecomeRowCommands) {
 }
 
 TEST(ImportMod, NearestNoteOfAPeriod) {
-  const std::pair<uint16_t, int> cases[] = {{0, 0},    {428, 49}, {856, 37}, {430, 49}, {415, 50},
-                                            {7000, 1}, {20, 96},  {113, 72}, {6848, 1}};
-  for (const auto& [period, note] : cases) EXPECT_EQ(tools::NoteOfPeriod(period), note) << period;
+  // Periods beyond the module library's range (7000, 6848) are no notes to it.
+  const std::pair<uint16_t, int> cases[] = {{0, -1},    {428, 49}, {856, 37},  {430, 49}, {415, 50},
+                                            {7000, -1}, {113, 72}, {6848, -1}, {1712, 25}};
+  for (const auto& [period, note] : cases) {
+    TestModule mod("M.K.", 4, 1);
+    mod.samples = {ModSample{std::vector<int8_t>(64, 20)}};
+    mod.At(0, 1, 0) = {period, 1, 0, 0};
+    const std::vector<songfix::RowEntry> entries = EntriesAt(Convert(mod), 0, 1);
+    EXPECT_EQ(entries.empty() ? -1 : entries[0].note, note) << period;
+  }
 }
 
 TEST(ImportMod, SixChannelModulePlaysItsSixthChannel) {
   TestModule mod("6CHN", 6, 1);
   mod.samples = {ModSample{std::vector<int8_t>(64, 20)}};
   mod.At(0, 0, 5) = {428, 1, 0, 0};
+  mod.At(0, 1, 3) = {428, 1, 0, 0};
   const std::vector<uint8_t> file = Convert(mod);
+  // Channels without notes take no place: the fourth and sixth become the first two.
   PlayRows(file, 1, [] {
-    EXPECT_EQ(+vx::CurrentHeader->last_channel, 5);
-    EXPECT_EQ(vx::Channels[5].note, 49);
-    EXPECT_EQ(vx::Channels[5].instrument, 1);
+    EXPECT_EQ(+vx::CurrentHeader->last_channel, 1);
+    EXPECT_EQ(vx::Channels[1].note, 49);
+    EXPECT_EQ(vx::Channels[1].instrument, 1);
   });
+  PlayRows(file, 2, [] { EXPECT_EQ(vx::Channels[0].note, 49); });
 }
 
-TEST(ImportMod, ChannelsBeyondThirtyTwoKeepOnlyTheirSongCommands) {
-  TestModule mod("34CH", 34, 2);
+// The module library reads at most 32 channels of a MOD; wider modules are the XM and IT
+// tests' part.
+TEST(ImportMod, ChannelsBeyondTheCardsVoicesKeepTheirSongCommands) {
+  TestModule mod("32CH", 32, 2);
   mod.order = {0, 1};
   mod.samples = {ModSample{std::vector<int8_t>(64, 20)}};
-  mod.At(0, 0, 33) = {428, 1, 0xD, 0x10};  // a note that cannot sound, and a break to row 10
-  tools::ModConversion c;
+  for (int c = 0; c < 32; ++c) mod.At(0, 1, c) = {428, 1, 0, 0};
+  mod.At(0, 0, 31) = {428, 1, 0xD, 0x10};  // a note that cannot sound, and a break to row 10
+  tools::ModuleImport c;
   const std::vector<uint8_t> file = Convert(mod, &c);
-  ASSERT_EQ(c.losses.size(), 1u);
-  EXPECT_NE(c.losses[0].find("channels 33..34"), std::string::npos) << c.losses[0];
+  EXPECT_EQ(tools::LossList(c.losses), "notes on channels 15 to 32, which the card's 14 voices do not play x18");
   PlayRows(file, 1, [] {
     EXPECT_EQ(+vx::CurrentHeader->last_channel, 31);
     EXPECT_EQ(vx::Position, 1);
@@ -283,10 +312,9 @@ TEST(ImportMod, SignaturesOfTheFamily) {
                                                {"2CHN", 2}, {"12CH", 12}, {"32CH", 32}};
   for (const auto& [signature, channels] : cases) {
     TestModule mod(signature, channels, 1);
-    tools::ModConversion c;
-    std::string error;
-    ASSERT_TRUE(tools::ConvertModule(mod.Bytes(), c, error)) << signature << ": " << error;
-    EXPECT_EQ(+c.image.header.last_channel, channels - 1) << signature;
+    const tools::ModuleImport c = tools::ImportModule(mod.Bytes());
+    ASSERT_TRUE(c.ok) << signature << ": " << c.error;
+    EXPECT_EQ(c.format, "MOD, " + std::to_string(channels) + " channels") << signature;
   }
 }
 
@@ -296,7 +324,7 @@ class ImportModCommand : public ::testing::Test {
   int Run(const std::vector<uint8_t>& module) {
     toolfix::WriteBytes(dir_ / "in.mod", module);
     testing::internal::CaptureStderr();
-    const int code = tools::RunImportMod({(dir_ / "in.mod").string(), (dir_ / "out.vxs").string()});
+    const int code = tools::RunImport("import-mod", {(dir_ / "in.mod").string(), (dir_ / "out.vxs").string()});
     stderr_ = testing::internal::GetCapturedStderr();
     return code;
   }
@@ -311,16 +339,18 @@ TEST_F(ImportModCommand, WritesTheSongFileAndOneWarningLine) {
   ASSERT_EQ(Run(mod.Bytes()), 0) << stderr_;
   EXPECT_EQ(toolfix::ReadBytes(dir_ / "out.vxs"), Convert(mod));
   EXPECT_EQ(std::count(stderr_.begin(), stderr_.end(), '\n'), 1) << stderr_;
-  EXPECT_NE(stderr_.find("in.mod"), std::string::npos);
-  EXPECT_NE(stderr_.find("tremolo (7xy) x1"), std::string::npos) << stderr_;
-  EXPECT_NE(stderr_.find("pattern loop (E6x) x1"), std::string::npos) << stderr_;
+  EXPECT_NE(stderr_.find("in.mod (MOD, 4 channels)"), std::string::npos);
+  // Pattern 0 plays twice: each time is counted.
+  EXPECT_NE(stderr_.find("tremolo x2"), std::string::npos) << stderr_;
+  EXPECT_NE(stderr_.find("pattern loops x2"), std::string::npos) << stderr_;
 }
 
-TEST_F(ImportModCommand, RefusesCutAndForeignModules) {
+TEST_F(ImportModCommand, RefusesWhatTheModuleLibraryCannotRead) {
   const std::vector<uint8_t> whole = TwoPatternModule().Bytes();
   struct Case {
     std::vector<uint8_t> bytes;
-    const char* message;
+    int code;
+    const char* message;  // after "in.mod: ", or nullptr
   };
   std::vector<uint8_t> foreign = whole;
   const std::string tag = "XYZW";
@@ -328,19 +358,24 @@ TEST_F(ImportModCommand, RefusesCutAndForeignModules) {
   std::vector<uint8_t> no_length = whole;
   no_length[950] = 0;
   const Case cases[] = {
-      {std::vector<uint8_t>(whole.begin(), whole.end() - 1), "truncated module"},
-      {std::vector<uint8_t>(whole.begin(), whole.begin() + 1084 + 100), "truncated module"},
-      {std::vector<uint8_t>(whole.begin(), whole.begin() + 600), "not a module"},
-      {foreign, "not a ProTracker-family module"},
-      {no_length, "song length 0"},
+      // The library plays what there is of a module short of its last sample byte.
+      {std::vector<uint8_t>(whole.begin(), whole.end() - 1), 0, nullptr},
+      {std::vector<uint8_t>(whole.begin(), whole.begin() + 1084 + 100), 1,
+       "the module library cannot read it: the file is damaged or cut short"},
+      {std::vector<uint8_t>(whole.begin(), whole.begin() + 600), 1,
+       "the module library cannot read it: not a format it knows"},
+      {foreign, 1, "the module library cannot read it: not a format it knows"},
+      {{}, 1, "the module library cannot read it: the file is empty"},
+      {no_length, 0, nullptr},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(dir_ / "out.vxs");
-    EXPECT_EQ(Run(c.bytes), 1);
-    EXPECT_NE(stderr_.find("in.mod: "), std::string::npos) << stderr_;
-    EXPECT_NE(stderr_.find(c.message), std::string::npos) << stderr_;
-    EXPECT_EQ(std::count(stderr_.begin(), stderr_.end(), '\n'), 1) << stderr_;
-    EXPECT_FALSE(std::filesystem::exists(dir_ / "out.vxs"));
+    EXPECT_EQ(Run(c.bytes), c.code);
+    if (c.message) {
+      EXPECT_NE(stderr_.find(std::string("in.mod: ") + c.message), std::string::npos) << stderr_;
+      EXPECT_EQ(std::count(stderr_.begin(), stderr_.end(), '\n'), 1) << stderr_;
+    }
+    EXPECT_EQ(std::filesystem::exists(dir_ / "out.vxs"), c.code == 0);
   }
 }
 

@@ -59,11 +59,12 @@ TEST(PackModule, ConvertsAModuleInPlaceOfASongFile) {
   s << in.rdbuf();
   const std::string song = s.str();
   EXPECT_NO_THROW(tools::CheckSongFile("DATA.005", std::vector<uint8_t>(song.begin(), song.end())));
-  // Pattern 0's first entry: channel 0, note 49 (period 428), instrument 1.
+  // Pattern 0's first entries: speed 6 and tempo 125, then channel 0, note 49 (period 428),
+  // instrument 1.
   const auto u = [&](size_t i) { return static_cast<uint8_t>(song[i]); };
   const size_t instruments = u(52) | u(53) << 8;
   const size_t table = 340 + 2 * instruments;
-  const size_t rows = 16u * (u(table) | u(table + 1) << 8) + 10;
+  const size_t rows = 16u * (u(table) | u(table + 1) << 8) + 10 + 6;
   EXPECT_EQ(u(rows) & 0x3F, 0x20);
   EXPECT_EQ(u(rows + 1), 49);
   EXPECT_EQ(u(rows + 2), 1);
