@@ -348,7 +348,7 @@ uint8_t Machine::ConsoleReadKey() {
     if (auto key = host_->ConsoleReadKey()) return *key;
   if (console_key_pos_ < config_.console_keys.size())
     return static_cast<uint8_t>(config_.console_keys[console_key_pos_++]);
-  throw MachineStop{1, "", "vornelux: standard input ended while the program waited for a key"};
+  throw MachineStop{kExitInputEnded, "", "vornelux: standard input ended while the program waited for a key"};
 }
 
 void Machine::Exit(int code) { throw MachineStop{code, "", ""}; }
