@@ -195,13 +195,17 @@ TEST_F(ArticlesTest, ColumnBuffersComeFromTheHeapZeroed) {
   }
 }
 
-// Renders article 1 of this index over a text file of `text_bytes` times `fill` on a fresh
-// machine; what the run's error stop reported, or nothing.
-std::string RenderFirstArticle(const std::vector<int32_t>& sizes, size_t text_bytes, char fill) {
+// An index of these sizes over a text file of `text_bytes` times `fill`.
+pc::MachineConfig IndexAndTexts(const std::vector<int32_t>& sizes, size_t text_bytes, char fill) {
   pc::MachineConfig config;
   config.files["DATA.002"] = viewer_test::FileOf(viewer_test::ArticleIndex(sizes));
   config.files["DATA.001"] = viewer_test::FileOf(pc::FileBytes(text_bytes, static_cast<uint8_t>(fill)));
-  pc::Machine machine(config);
+  return config;
+}
+
+// Renders article 1; what the run's error stop reported, or nothing. The column buffers are
+// the machine's and live as long as it does.
+std::string RenderFirstArticle(pc::Machine& machine) {
   machine.Run([&] {
     vx::AllocateColumnBuffers();
     vx::LoadArticle(1);
@@ -212,7 +216,8 @@ std::string RenderFirstArticle(const std::vector<int32_t>& sizes, size_t text_by
 // A negative size in a damaged index would ask for a negative number of bytes: the article
 // is then empty instead of a read past the text buffer.
 TEST_F(ArticlesTest, ANegativeSizeRendersOneBlankColumn) {
-  EXPECT_EQ(RenderFirstArticle({-5}, 700, 'k'), "");
+  pc::Machine machine(IndexAndTexts({-5}, 700, 'k'));
+  EXPECT_EQ(RenderFirstArticle(machine), "");
   EXPECT_EQ(vx::LinkTable[0], 1);
   EXPECT_EQ(vx::BarLength, 80);
   EXPECT_TRUE(ColumnBlank(1));
@@ -221,7 +226,8 @@ TEST_F(ArticlesTest, ANegativeSizeRendersOneBlankColumn) {
 // Twenty columns are all a page can show: what an article holds beyond them is never read,
 // so a text file that ends there is whole enough.
 TEST_F(ArticlesTest, AnArticleLongerThanTwentyColumnsNeedsOnlyThoseInItsFile) {
-  EXPECT_EQ(RenderFirstArticle({20000}, 12000, 'z'), "");
+  pc::Machine machine(IndexAndTexts({20000}, 12000, 'z'));
+  EXPECT_EQ(RenderFirstArticle(machine), "");
   EXPECT_EQ(vx::LinkTable[0], 19);
   EXPECT_EQ(Cell(20, 15, 39), StoredGlyph('z'));
   EXPECT_TRUE(ColumnBlank(21));
