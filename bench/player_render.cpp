@@ -12,6 +12,7 @@
 #include "player/row_decoder.h"
 #include "player/tick_clock.h"
 #include "player/tick_effects.h"
+#include "shell/program_state.h"
 #include "song/song_store.h"
 #include "sound/sample_memory.h"
 
@@ -81,6 +82,7 @@ void BM_PlayerRender(benchmark::State& state) {
   const int channels = static_cast<int>(state.range(0));
   pc::Machine m{pc::MachineConfig{}};
   pc::MachineScope scope(m);
+  vx::ResetProgramState();
   BusySong song(channels);
   vx::InitPlayer();
   vx::StartSound(0x220);

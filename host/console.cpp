@@ -92,7 +92,11 @@ std::optional<uint8_t> HostConsole::ReadKey() {
     return c;
   }
   std::fflush(out_);
-  return ReadByte();
+  const std::optional<uint8_t> key = ReadByte();
+  // The input ended while the program waits for a key: the run stops here, with its prompt's
+  // line ended.
+  if (!key) EndOpenLine();
+  return key;
 }
 
 std::optional<uint8_t> HostConsole::ReadByte() {

@@ -95,10 +95,11 @@ uint16_t Dos::Close(int32_t handle) { return open_.erase(handle) ? 0 : platform:
 
 void* Dos::Allocate(uint32_t bytes) {
   std::lock_guard lock(memory_mutex_);
-  if (bytes > free_) return nullptr;
+  // Until the program first asks, the free amount it will be told stays as configured: what
+  // it takes before then is never charged, and so never refused.
+  if (free_queried_ && bytes > free_) return nullptr;
   void* block = std::calloc(bytes == 0 ? 1 : bytes, 1);
   if (!block) return nullptr;
-  // Until the program first asks, the free amount it will be told stays as configured.
   const uint32_t charged = free_queried_ ? bytes : 0;
   free_ -= charged;
   blocks_[block] = charged;

@@ -39,7 +39,7 @@ uint8_t DosProcess::ConsoleReadKey() {
   if (host_)
     if (auto key = host_->ConsoleReadKey()) return *key;
   if (console_key_pos_ < console_keys_.size()) return static_cast<uint8_t>(console_keys_[console_key_pos_++]);
-  throw MachineStop{1, "", "vornelux: standard input ended while the program waited for a key"};
+  throw MachineStop{kExitInputEnded, "", "vornelux: standard input ended while the program waited for a key"};
 }
 
 void DosProcess::Exit(int code) { throw MachineStop{code, "", ""}; }

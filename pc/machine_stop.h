@@ -5,6 +5,10 @@
 
 namespace pc {
 
+// The exit code of a run whose console input (standard input) ended while the program waited
+// for a key, at the mouse question: apart from the program's own codes and the host's others.
+constexpr int kExitInputEnded = 66;
+
 struct MachineStop {
   int exit_code = 0;
   // One line for the console (the run-time error report), or empty.

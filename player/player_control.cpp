@@ -13,8 +13,6 @@
 
 namespace vx {
 
-PatternRows PatternRowTable[256];
-
 namespace {
 
 // A tick in progress finishes before the main program touches the position state.
@@ -29,24 +27,6 @@ void InitPlayer() {
   for (PatternRows& entry : PatternRowTable) entry = PatternRows{};
   for (ChannelState& s : Channels) s = ChannelState{};
   for (int32_t& v : VibratoTable) v /= 32;
-}
-
-void RestorePlayerStartState() {
-  for (int i = 0; i < 64; ++i) VibratoTable[i] = InitialVibratoTable[i];
-  Tempo = 125;
-  Speed = 6;
-  TickCounter = 0;
-  PlayingFlag.store(0);
-  BusyFlag.store(0);
-  ClockIncrement.store(65536);
-  ClockAccumulator = 65536;
-  SavedTimerVector = nullptr;
-  RowCursor = nullptr;
-  RowEnd = nullptr;
-  Row = 0;
-  Position = 0;
-  PatternDelay = 0;
-  ChannelBound = 32;
 }
 
 void StartSong(uint16_t position, uint16_t row) {

@@ -2,18 +2,13 @@
 #pragma once
 #include <cstdint>
 
+#include "player/player_state.h"
+
 namespace vx {
 
-struct PatternRows {
-  const uint8_t* rows = nullptr;  // empty when none
-  uint16_t length = 0;            // bytes of row data; the decoder never reads past them
-};
-extern PatternRows PatternRowTable[256];
+inline PatternRows (&PatternRowTable)[256] = Player.PatternRowTable;
 
 void InitPlayer();
-// Puts the player's static data back as the program is loaded with it (tables, tempo, speed,
-// clock, play position): for a process that runs the program more than once.
-void RestorePlayerStartState();
 void StartSong(uint16_t position, uint16_t row);
 void StopSong();
 void RegisterPatternRows(uint8_t n, const uint8_t* rows, uint16_t length);

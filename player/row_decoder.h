@@ -3,7 +3,15 @@
 #pragma once
 #include <cstdint>
 
+#include "player/player_state.h"
+
 namespace vx {
+
+// The flag byte of an entry: its channel, and which parts follow it.
+constexpr uint8_t EntryChannelMask = 0x1F;
+constexpr uint8_t EntryHasNote = 0x20;  // note and instrument
+constexpr uint8_t EntryHasVolume = 0x40;
+constexpr uint8_t EntryHasCommand = 0x80;  // command and parameter
 
 // Effect flags of a channel, cleared at every row tick.
 constexpr uint8_t EffectSlide = 0x01;
@@ -19,38 +27,18 @@ constexpr uint8_t EventDelayedStart = 3;
 constexpr uint16_t HighestPeriod = 6848;
 constexpr uint16_t LowestPeriod = 28;
 
-struct ChannelState {
-  int8_t volume;
-  uint8_t note;
-  uint8_t instrument;
-  uint32_t rate;
-  uint8_t effect_flags;
-  int16_t slide_step;
-  uint16_t slide_limit;
-  uint16_t period;
-  int8_t volume_step;
-  uint8_t event_tick;
-  uint8_t event_counter;
-  uint8_t event_kind;
-  uint8_t arpeggio_index;
-  uint16_t arpeggio_periods[3];
-  uint8_t vibrato_y;
-  uint8_t vibrato_x;
-  uint8_t vibrato_position;
-};
-
-extern ChannelState Channels[33];
+inline ChannelState (&Channels)[33] = Player.Channels;
 extern const uint16_t PeriodTable[97];
 
 // The play position. The row cursor runs up to RowEnd, the end of its pattern's row data;
 // it is empty (nullptr) when no pattern plays.
-extern const uint8_t* RowCursor;
-extern const uint8_t* RowEnd;
-extern uint16_t Row;
-extern uint16_t Position;
-extern uint16_t PatternDelay;
+inline const uint8_t*& RowCursor = Player.RowCursor;
+inline const uint8_t*& RowEnd = Player.RowEnd;
+inline uint16_t& Row = Player.Row;
+inline uint16_t& Position = Player.Position;
+inline uint16_t& PatternDelay = Player.PatternDelay;
 // Highest channel number that the per-channel loops process; set through SetLastChannel.
-extern uint16_t ChannelBound;
+inline uint16_t& ChannelBound = Player.ChannelBound;
 
 void DecodeRow();
 void SkipRows(uint16_t n);

@@ -11,15 +11,6 @@
 
 namespace vx {
 
-uint16_t Tempo = 125;
-uint16_t Speed = 6;
-uint16_t TickCounter = 0;
-std::atomic<uint8_t> PlayingFlag{0};
-std::atomic<uint8_t> BusyFlag{0};
-std::atomic<uint32_t> ClockIncrement{65536};
-uint32_t ClockAccumulator = 65536;
-platform::InterruptHandler SavedTimerVector = nullptr;
-
 namespace {
 
 constexpr uint32_t kTimerInputHz = 1193180;

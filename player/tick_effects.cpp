@@ -11,20 +11,6 @@
 
 namespace vx {
 
-const int32_t InitialVibratoTable[64] = {
-    0,    24,   49,   74,   97,   120,  141,  161,  180,  197,  212,  224,  235,  244,  250,  253,
-    255,  253,  250,  244,  235,  224,  212,  197,  180,  161,  141,  120,  97,   74,   49,   24,
-    0,    -24,  -49,  -74,  -97,  -120, -141, -161, -180, -197, -212, -224, -235, -244, -250, -253,
-    -255, -253, -250, -244, -235, -224, -212, -197, -180, -161, -141, -120, -97,  -74,  -49,  -24,
-};
-
-int32_t VibratoTable[64] = {
-    0,    24,   49,   74,   97,   120,  141,  161,  180,  197,  212,  224,  235,  244,  250,  253,
-    255,  253,  250,  244,  235,  224,  212,  197,  180,  161,  141,  120,  97,   74,   49,   24,
-    0,    -24,  -49,  -74,  -97,  -120, -141, -161, -180, -197, -212, -224, -235, -244, -250, -253,
-    -255, -253, -250, -244, -235, -224, -212, -197, -180, -161, -141, -120, -97,  -74,  -49,  -24,
-};
-
 namespace {
 
 void SendPeriod(const ChannelState& s, uint16_t period) {
@@ -35,6 +21,14 @@ void SendPeriod(const ChannelState& s, uint16_t period) {
 void Restart(const ChannelState& s) {
   if (s.period == 0 || InstrumentTable[s.instrument].record == nullptr) return;
   StartVoice(s.instrument, FrequencyOf(s.rate, s.period), static_cast<uint8_t>(s.volume), 0);
+}
+
+// A delayed start plays what its row named; the channel takes it only now.
+void TakePending(ChannelState& s) {
+  if (s.pending_note != NoValue) s.note = s.pending_note;
+  if (s.pending_period != NoPeriod) s.period = s.pending_period;
+  if (s.pending_instrument != NoValue) s.instrument = s.pending_instrument;
+  if (s.pending_volume != NoValue) s.volume = static_cast<int8_t>(s.pending_volume);
 }
 
 void Slide(ChannelState& s) {
@@ -70,6 +64,7 @@ void TimedEvent(ChannelState& s) {
       break;
     case EventDelayedStart:
       s.effect_flags &= static_cast<uint8_t>(~EffectTimedEvent);
+      TakePending(s);
       Restart(s);
       break;
     default: break;

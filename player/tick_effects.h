@@ -3,12 +3,12 @@
 #pragma once
 #include <cstdint>
 
+#include "player/player_state.h"
+
 namespace vx {
 
 // One cycle of a sine in 64 steps; InitPlayer scales it to -7..7.
-extern int32_t VibratoTable[64];
-// The table as the program is loaded with it, before InitPlayer scales it.
-extern const int32_t InitialVibratoTable[64];
+inline int32_t (&VibratoTable)[64] = Player.VibratoTable;
 
 void RunTickEffects();
 

@@ -8,16 +8,12 @@
 
 namespace vx {
 
-MouseStateRecords MouseState;
-
 namespace {
 
 constexpr uint16_t kKeyboardData = 0x60;
 constexpr uint16_t kPicCommand = 0x20;
 constexpr uint8_t kEndOfInterrupt = 0x20;
 constexpr uint8_t kReleaseBit = 0x80;
-
-platform::InterruptHandler SavedKeyboardVector = nullptr;
 
 uint16_t Reg(int16_t value) { return static_cast<uint16_t>(value); }
 

@@ -2,18 +2,14 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/interrupts.h"
+#include "shell/shell_state.h"
+
 namespace vx {
 
-struct MouseRecord {
-  int16_t x = 0;
-  int16_t y = 0;
-  uint8_t buttons = 0;  // bit 0 left, bit 1 right, bit 2 middle
-};
-struct MouseStateRecords {
-  MouseRecord current;
-  MouseRecord previous;
-};
-extern MouseStateRecords MouseState;
+inline MouseStateRecords& MouseState = Shell.MouseState;
+// The keyboard handler that InstallKeyboardHandler replaced.
+inline platform::InterruptHandler& SavedKeyboardVector = Shell.SavedKeyboardVector;
 
 void KeyboardInterruptHandler();
 void InstallKeyboardHandler();

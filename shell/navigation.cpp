@@ -17,18 +17,6 @@
 
 namespace vx {
 
-uint8_t CurrentArticle = 0;
-int16_t LeftColumn = 0;
-int16_t ContentsColumn = 0;
-uint8_t LastScanCode = 0;
-int16_t HotColumn = 0;
-int16_t HotLine = 0;
-int16_t HotSpot = 0;
-int16_t PreviousHotSpot = 0;
-bool HighlightShown = false;
-int16_t HighlightColumn = 0;
-int16_t HighlightLine = 0;
-
 namespace {
 
 constexpr uint8_t kContentsPage = 1;

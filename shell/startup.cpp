@@ -1,6 +1,7 @@
 // Start-up and shutdown.
 #include "shell/startup.h"
 
+#include <optional>
 #include <string>
 
 #include "platform/dos.h"
@@ -22,10 +23,6 @@
 #include "platform/seam_guard.h"
 
 namespace vx {
-
-bool UseMouse = false;
-bool MusicOff = false;
-uint8_t ArticleCount = 0;
 
 namespace {
 
@@ -80,14 +77,14 @@ void CheckMouse() {
 }
 
 void CheckSound() {
-  uint16_t port = 0;
-  if (ReadCardSettings(port)) {
+  const std::optional<uint16_t> port = ReadCardSettings();
+  if (!port) {
     ConsoleWriteLine("Cannot detect ULTRASND environment string");
     MusicOff = true;
     return;
   }
   MusicOff = false;
-  StartSound(port);
+  StartSound(*port);
   ConsoleWrite("Music... ");
   const bool both = FileExists("DATA.005") && FileExists("DATA.006");
   if (both) {

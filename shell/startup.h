@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "shell/shell_state.h"
+
 namespace vx {
 
-extern bool UseMouse;
-extern bool MusicOff;
-extern uint8_t ArticleCount;
+inline bool& UseMouse = Shell.UseMouse;
+inline bool& MusicOff = Shell.MusicOff;
+inline uint8_t& ArticleCount = Shell.ArticleCount;
 
 // The DOS program's main.
 void ProgramMain();

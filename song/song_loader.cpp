@@ -17,7 +17,6 @@ namespace {
 constexpr uint32_t kPositionTablesAt = sizeof(SongHeader) + sizeof(OrderList);  // 340
 constexpr uint32_t kChunkUnit = 16;
 constexpr uint16_t kHighestNumber = 255;
-constexpr uint32_t kFirstSampleBlock = 64000;
 
 // What the check of a song file found: the header, the order list and the chunk positions,
 // or the reason why the file cannot be loaded.
@@ -127,8 +126,6 @@ void LoadPattern(platform::FileHandle file, uint16_t n, uint16_t position) {
   SetPattern(n, block, rows);
 }
 
-// A sample longer than the first block keeps the rest in a second block, which the upload
-// places right behind the first on the card.
 void LoadInstrument(platform::FileHandle file, uint16_t n, uint16_t position) {
   platform::FileSeek(file, uint32_t{position} * kChunkUnit);
   InstrumentEntry entry;
@@ -136,10 +133,10 @@ void LoadInstrument(platform::FileHandle file, uint16_t n, uint16_t position) {
   uint32_t actual = 0;
   platform::FileRead(file, entry.record, sizeof(InstrumentRecord), actual);
   const uint32_t length = entry.record->sample_length;
-  entry.sample_bytes = length > kFirstSampleBlock ? kFirstSampleBlock : length;
+  entry.sample_bytes = length > FirstSampleBlockBytes ? FirstSampleBlockBytes : length;
   entry.sample = ReadBlock(file, entry.sample_bytes);
-  if (length > kFirstSampleBlock) {
-    entry.sample2_bytes = length - kFirstSampleBlock;
+  if (length > FirstSampleBlockBytes) {
+    entry.sample2_bytes = length - FirstSampleBlockBytes;
     entry.sample2 = ReadBlock(file, entry.sample2_bytes);
   }
   SetInstrument(n, entry, true);

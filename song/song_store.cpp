@@ -14,10 +14,7 @@
 
 namespace vx {
 
-PatternEntry PatternTable[256];
-InstrumentEntry InstrumentTable[256];
-SongHeader* CurrentHeader = nullptr;
-OrderList* CurrentOrderList = nullptr;
+SongStoreState SongStore;
 
 namespace {
 
@@ -39,6 +36,8 @@ void ReleaseOrderList() {
 }
 
 }  // namespace
+
+void ResetSongStoreState() { SongStore = SongStoreState{}; }
 
 void InitSongStore() {
   for (auto& entry : PatternTable) entry = PatternEntry{};

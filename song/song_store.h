@@ -61,8 +61,12 @@ struct PatternEntry {
   uint8_t* rows = nullptr;
 };
 
-// An instrument: its record, its sample data (the first block holds up to 64000 bytes of a
-// longer sample; the second block the rest).
+// The bytes of a sample held in its first block; a longer sample keeps the rest in a second
+// block, which the upload places on the card right behind the first.
+constexpr uint32_t FirstSampleBlockBytes = 64000;
+
+// An instrument: its record, its sample data (the first block holds up to FirstSampleBlockBytes
+// of a longer sample; the second block the rest).
 struct InstrumentEntry {
   InstrumentRecord* record = nullptr;
   uint8_t* sample = nullptr;
@@ -71,10 +75,25 @@ struct InstrumentEntry {
   uint32_t sample2_bytes = 0;
 };
 
-extern PatternEntry PatternTable[256];
-extern InstrumentEntry InstrumentTable[256];  // entries 1..255; 0 means no instrument
-extern SongHeader* CurrentHeader;             // or none
-extern OrderList* CurrentOrderList;           // or none
+// The store's program-wide state, in one place so that one assignment puts it back as the
+// program is loaded: no song at all, not even the default one (InitSongStore builds that).
+struct SongStoreState {
+  PatternEntry PatternTable[256] = {};
+  InstrumentEntry InstrumentTable[256] = {};  // entries 1..255; 0 means no instrument
+  SongHeader* CurrentHeader = nullptr;        // or none
+  OrderList* CurrentOrderList = nullptr;      // or none
+};
+
+extern SongStoreState SongStore;
+
+inline PatternEntry (&PatternTable)[256] = SongStore.PatternTable;
+inline InstrumentEntry (&InstrumentTable)[256] = SongStore.InstrumentTable;
+inline SongHeader*& CurrentHeader = SongStore.CurrentHeader;
+inline OrderList*& CurrentOrderList = SongStore.CurrentOrderList;
+
+// The store as the program is loaded. What it held belongs to the machine it ran on and is
+// forgotten, not released.
+void ResetSongStoreState();
 
 void InitSongStore();
 void FreeSong();

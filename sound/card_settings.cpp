@@ -60,16 +60,12 @@ std::string ExtractField(const std::string& text, int n) {
   }
 }
 
-bool ReadCardSettings(uint16_t& port) {
+std::optional<uint16_t> ReadCardSettings() {
   const std::string s = platform::GetEnvironment("ULTRASND").substr(0, kTextLimit);
-  if (s.empty()) return true;
+  if (s.empty()) return std::nullopt;
   uint32_t value = 0;
-  if (!ReadHex(ExtractField(s, 1), value)) {
-    port = 0;
-    return true;
-  }
-  port = static_cast<uint16_t>(value & 0xFFFF);
-  return false;
+  if (!ReadHex(ExtractField(s, 1), value)) return std::nullopt;
+  return static_cast<uint16_t>(value & 0xFFFF);
 }
 
 }  // namespace vx

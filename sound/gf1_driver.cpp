@@ -10,9 +10,6 @@
 
 namespace vx {
 
-uint16_t CardBasePort = 0x220;
-uint16_t ActiveVoiceCount = 0;
-
 const uint16_t VolumeTable[65] = {
     0,   287, 316, 333, 344, 354, 361, 368, 373, 378, 383, 386, 390, 393, 397, 399, 402, 405, 407, 409, 411, 413,
     415, 417, 419, 421, 422, 424, 425, 427, 428, 430, 431, 432, 433, 435, 436, 437, 438, 439, 440, 441, 442, 443,
@@ -44,15 +41,40 @@ constexpr uint8_t kEndLow = 0x05;
 constexpr uint8_t kCurrentVolume = 0x09;
 constexpr uint8_t kCurrentHigh = 0x0A;
 constexpr uint8_t kCurrentLow = 0x0B;
-constexpr uint8_t kActiveVoices = 0x0E;
+constexpr uint8_t kActiveVoicesRegister = 0x0E;
 constexpr uint8_t kDmaControl = 0x41;
 constexpr uint8_t kTimerControl = 0x45;
 constexpr uint8_t kSamplingControl = 0x49;
 constexpr uint8_t kReset = 0x4C;
 constexpr uint8_t kIrqSource = 0x8F;
 
+// Voice control (register 00h).
 constexpr uint8_t kVoiceStop = 0x02;
-constexpr uint8_t kVoiceRunLooping = 0x08;
+constexpr uint8_t kVoiceRunLooping = 0x08;  // forward, looping on, 8-bit samples
+
+// Reset (register 4Ch).
+constexpr uint8_t kResetHold = 0x00;           // the chip held in reset: no voice sounds
+constexpr uint8_t kResetRun = 0x01;            // running
+constexpr uint8_t kResetRunWithOutput = 0x07;  // running, DAC output and master IRQ enabled
+
+// Mix control (base + 0), at the end of the reset: the latches enabled with the IRQ control
+// register selected, then the latches with line in and line out on.
+constexpr uint8_t kMixLatchesSelectIrq = 0x48;
+constexpr uint8_t kMixLatchesOutputOn = 0x08;
+
+// MIDI control (base + 100h): a reset, then running again.
+constexpr uint8_t kMidiReset = 0x03;
+constexpr uint8_t kMidiRun = 0x00;
+
+// Active voices (register 0Eh): the count less one in the low five bits.
+constexpr uint8_t kActiveVoicesBits = 0x60;
+constexpr uint16_t kActiveVoices = 14;
+constexpr uint16_t kFewestVoices = 14;  // the first entry of OutputRateTable
+constexpr uint16_t kMostVoices = 32;
+
+constexpr int kDelaysAfterReset = 10;
+constexpr uint8_t kLastSilencedVoice = 30;
+constexpr int kClearedVoices = 32;
 
 uint16_t Port(uint16_t offset) { return static_cast<uint16_t>(CardBasePort + offset); }
 
@@ -65,8 +87,8 @@ void ClearSelectedVoice() {
 }
 
 void SilenceSteps() {
-  WriteRegister8(kReset, 0x00);
-  for (uint8_t v = 0; v <= 30; ++v) {
+  WriteRegister8(kReset, kResetHold);
+  for (uint8_t v = 0; v <= kLastSilencedVoice; ++v) {
     platform::OutPort8(Port(kVoiceSelect), v);
     ClearSelectedVoice();
     WriteVoiceControl(kVoiceStop);
@@ -96,31 +118,31 @@ void ResetCard(uint16_t base_port) {
   platform::InterruptsDisabled guard;
   CardBasePort = base_port;
   SilenceSteps();
-  WriteRegister8(kReset, 0x07);
+  WriteRegister8(kReset, kResetRunWithOutput);
   // FFh selects voice 31, so the loop clears all 32 voices although it counts from -1.
-  for (int i = 0; i <= 31; ++i) {
+  for (int i = 0; i < kClearedVoices; ++i) {
     platform::OutPort8(Port(kVoiceSelect), static_cast<uint8_t>((i - 1) & 0xFF));
     ClearSelectedVoice();
   }
-  WriteRegister8(kReset, 0x00);
-  for (int i = 0; i < 10; ++i) CardDelay();
-  WriteRegister8(kReset, 0x01);
-  platform::OutPort8(Port(kMidiControl), 0x03);
-  for (int i = 0; i < 10; ++i) CardDelay();
-  platform::OutPort8(Port(kMidiControl), 0x00);
+  WriteRegister8(kReset, kResetHold);
+  for (int i = 0; i < kDelaysAfterReset; ++i) CardDelay();
+  WriteRegister8(kReset, kResetRun);
+  platform::OutPort8(Port(kMidiControl), kMidiReset);
+  for (int i = 0; i < kDelaysAfterReset; ++i) CardDelay();
+  platform::OutPort8(Port(kMidiControl), kMidiRun);
   WriteRegister8(kDmaControl, 0x00);
   WriteRegister8(kTimerControl, 0x00);
   WriteRegister8(kSamplingControl, 0x00);
-  SetActiveVoices(14);
+  SetActiveVoices(kActiveVoices);
   platform::InPort8(Port(kIrqStatus));
   for (int round = 0; round < 2; ++round) {
     ReadRegister8(kDmaControl);
     ReadRegister8(kSamplingControl);
     ReadRegister8(kIrqSource);
   }
-  WriteRegister8(kReset, 0x07);
-  platform::OutPort8(Port(kMixControl), 0x48);
-  platform::OutPort8(Port(kMixControl), 0x08);
+  WriteRegister8(kReset, kResetRunWithOutput);
+  platform::OutPort8(Port(kMixControl), kMixLatchesSelectIrq);
+  platform::OutPort8(Port(kMixControl), kMixLatchesOutputOn);
 }
 
 void SilenceCard() {
@@ -135,8 +157,10 @@ void SetVoiceVolume(uint8_t volume) { SetVoiceVolumeRaw(VolumeTable[volume]); }
 void SetVoiceFrequency(uint16_t hz) {
   platform::InterruptsDisabled guard;
   // Voice counts outside 14..32 never occur: ResetCard sets 14 and nothing changes it.
-  uint16_t count = ActiveVoiceCount < 14 ? 14 : (ActiveVoiceCount > 32 ? 32 : ActiveVoiceCount);
-  const uint32_t rate = OutputRateTable[count - 14];
+  const uint16_t count = ActiveVoiceCount < kFewestVoices
+                             ? kFewestVoices
+                             : (ActiveVoiceCount > kMostVoices ? kMostVoices : ActiveVoiceCount);
+  const uint32_t rate = OutputRateTable[count - kFewestVoices];
   const uint32_t f = (1024u * hz + rate) / (2u * rate);
   WriteRegister16(kFrequencyControl, static_cast<uint16_t>((2u * f) & 0xFFFF));
 }
@@ -189,7 +213,7 @@ void SetVoiceAddresses(int32_t current, int32_t loop_start, int32_t end) {
 
 void SetActiveVoices(uint16_t n) {
   ActiveVoiceCount = n;
-  WriteRegister8(kActiveVoices, static_cast<uint8_t>(((n - 1) & 0x1F) | 0x60));
+  WriteRegister8(kActiveVoicesRegister, static_cast<uint8_t>(((n - 1) & 0x1F) | kActiveVoicesBits));
 }
 
 }  // namespace vx

@@ -3,12 +3,14 @@
 #pragma once
 #include <cstdint>
 
+#include "sound/sound_state.h"
+
 namespace vx {
 
 // The card's I/O base port: 220h until ResetCard stores the configured one.
-extern uint16_t CardBasePort;
+inline uint16_t& CardBasePort = Sound.CardBasePort;
 // Voices the card plays (14 after ResetCard); it sets the output rate.
-extern uint16_t ActiveVoiceCount;
+inline uint16_t& ActiveVoiceCount = Sound.ActiveVoiceCount;
 // The card's logarithmic volume / 128 for the volumes 0..64.
 extern const uint16_t VolumeTable[65];
 // Output frames a second for 14..32 active voices.

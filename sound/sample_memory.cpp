@@ -12,17 +12,13 @@
 
 namespace vx {
 
-SampleSlotRecord SampleSlot[256];
-int32_t NextCardAddress = 0;
-
 namespace {
 
 constexpr uint8_t kDramAddressLow = 0x43;
 constexpr uint8_t kDramAddressHigh = 0x44;
 constexpr uint16_t kDramDataOffset = 0x107;
-constexpr uint8_t kSignFlip = 0x80;          // unsigned samples in the song, signed on the card
-constexpr uint32_t kTrailingZeros = 11;      // behind every sample, so a voice ends in silence
-constexpr int32_t kFirstBlockBytes = 64000;  // the rest of a longer sample is a second block
+constexpr uint8_t kSignFlip = 0x80;      // unsigned samples in the song, signed on the card
+constexpr uint32_t kTrailingZeros = 11;  // behind every sample, so a voice ends in silence
 constexpr int32_t kGapAfterSample = 20;
 constexpr int32_t kGapAfterUpload = 128;
 
@@ -81,12 +77,14 @@ void UploadInstrument(uint16_t n) {
   const int32_t start = NextCardAddress / 16 * 16;
   slot.start = start;
   NextCardAddress = Add32(NextCardAddress, int64_t{length} + kGapAfterSample);
-  if (length <= kFirstBlockBytes) {
+  // The comparison is signed, as the length is; the second block takes all the rest.
+  const auto first_block = static_cast<int32_t>(FirstSampleBlockBytes);
+  if (length <= first_block) {
     WriteCardBytes(entry.sample, entry.sample_bytes, start, static_cast<uint32_t>(length));
   } else {
-    WriteCardBytes(entry.sample, entry.sample_bytes, start, kFirstBlockBytes);
-    WriteCardBytes(entry.sample2, entry.sample2_bytes, Add32(start, kFirstBlockBytes),
-                   static_cast<uint32_t>(length - kFirstBlockBytes) & 0xFFFF);
+    WriteCardBytes(entry.sample, entry.sample_bytes, start, FirstSampleBlockBytes);
+    WriteCardBytes(entry.sample2, entry.sample2_bytes, Add32(start, first_block),
+                   static_cast<uint32_t>(length - first_block));
   }
   NextCardAddress = Add32(NextCardAddress, kGapAfterUpload);
 }

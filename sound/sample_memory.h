@@ -3,19 +3,12 @@
 #pragma once
 #include <cstdint>
 
+#include "sound/sound_state.h"
+
 namespace vx {
 
-// Where an instrument's sample lies in card memory and how it loops.
-struct SampleSlotRecord {
-  int32_t start = 0;        // card address of the first byte
-  int32_t length = 0;       // bytes
-  int32_t loop_start = 0;   // from the sample's start
-  int32_t loop_length = 0;  // bytes
-  uint8_t loop_mode = 0;    // 0 play once, 1 loop
-};
-
-extern SampleSlotRecord SampleSlot[256];  // by instrument number
-extern int32_t NextCardAddress;           // where the next sample is placed (before rounding)
+inline SampleSlotRecord (&SampleSlot)[256] = Sound.SampleSlot;  // by instrument number
+inline int32_t& NextCardAddress = Sound.NextCardAddress;        // where the next sample goes (before rounding)
 
 void UploadInstrument(uint16_t n);
 void UpdateInstrumentLoop(uint16_t n);

@@ -21,7 +21,7 @@
 #include "player/player_control.h"
 #include "player/row_decoder.h"
 #include "player/tick_clock.h"
-#include "player/tick_effects.h"
+#include "shell/program_state.h"
 #include "song/song_loader.h"
 #include "song/song_store.h"
 #include "tools/commands.h"
@@ -104,7 +104,7 @@ RenderOutcome RenderSong(const std::vector<uint8_t>& song, const RenderRequest& 
   bool progress_shown = false;
 
   const int code = machine.Run([&] {
-    vx::RestorePlayerStartState();
+    vx::ResetProgramState();
     vx::InitPlayer();
     vx::InitSongStore();
     vx::StartSound(kCardPort);

@@ -11,10 +11,6 @@
 
 namespace vx {
 
-uint8_t* ColumnTable[22] = {};
-uint8_t LinkTable[301] = {};
-uint8_t BarLength = 0;
-
 namespace {
 constexpr int kColumns = 21;
 constexpr int kLineChars = 40;
@@ -62,18 +58,19 @@ uint8_t CountArticles() {
 
 void LoadArticle(uint16_t n) {
   platform::FileHandle index = OpenDataFile("DATA.002");
-  int32_t total = 0;
+  // The sizes add up in 32 bits and wrap, as the index's arithmetic always has.
+  uint32_t total = 0;
   int32_t remaining = 0;
   for (uint16_t entry = 1; entry <= n; ++entry) {
     remaining = ReadIndexEntry(index);
-    total += remaining;
+    total += static_cast<uint32_t>(remaining);
   }
   ClearColumnBuffers();
-  const int32_t offset = total - remaining;
+  const uint32_t offset = total - static_cast<uint32_t>(remaining);
   CloseDataFile(index);
 
   platform::FileHandle texts = OpenDataFile("DATA.001");
-  SeekDataFile(texts, static_cast<uint32_t>(offset));
+  SeekDataFile(texts, offset);
   int32_t chunk = kChunkBytes;
   int column = 1;
   uint8_t next_link = 2;

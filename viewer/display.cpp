@@ -26,6 +26,7 @@ constexpr uint8_t kVerticalRetrace = 0x08;
 void EnterPageMode() {
   platform::SetVideoMode(platform::kVideoModePlanar);
   // Maximum scan line := 0: no doubling, so each of the 400 memory rows is its own scan line.
+  platform::InterruptsDisabled guard;
   platform::OutPort16(kCrtcIndex, 0x0009);
 }
 
@@ -45,6 +46,14 @@ void SetDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
   platform::OutPort8(kDacData, red);
   platform::OutPort8(kDacData, green);
   platform::OutPort8(kDacData, blue);
+}
+
+void CopyToScreen(uint16_t offset, const uint8_t* source, uint32_t count) {
+  for (uint32_t b = 0; b < count; b += 4) {
+    const uint32_t value = static_cast<uint32_t>(source[b]) | static_cast<uint32_t>(source[b + 1]) << 8 |
+                           static_cast<uint32_t>(source[b + 2]) << 16 | static_cast<uint32_t>(source[b + 3]) << 24;
+    platform::VideoStore32(static_cast<uint16_t>(offset + b), value);
+  }
 }
 
 void WaitVerticalRetrace() {

@@ -10,20 +10,19 @@
 
 namespace vx {
 
-uint8_t PageFont[PageFontBytes];
-
 namespace {
-// The font is writable, so it starts as a copy of the drawn glyphs, made before the program runs.
-struct StoredFontCopy {
-  StoredFontCopy() { std::copy(kStoredPageFont.begin(), kStoredPageFont.end(), PageFont); }
-} const kStoredFontCopy;
-
 constexpr int kCopiedBytes = 4096;
 constexpr int kStretchedRow = 8;
 constexpr int kTallLetters = 25;  // 'A'..'Y'
 
 int GlyphRow(int code, int row) { return 4 + 16 * code + row; }
 }  // namespace
+
+FontBytes LoadedPageFont() {
+  FontBytes font;
+  std::copy(kStoredPageFont.begin(), kStoredPageFont.end(), font.bytes);
+  return font;
+}
 
 // Works on a copy and reads only the capitals and '@', which it never writes, so a second
 // run gives the same font.

@@ -2,11 +2,12 @@
 #pragma once
 #include <cstdint>
 
+#include "viewer/viewer_state.h"
+
 namespace vx {
 
-constexpr int PageFontBytes = 4 + 16 * 256;
 // Row r of the glyph of code c is PageFont[4 + 16 * c + r].
-extern uint8_t PageFont[PageFontBytes];
+inline uint8_t (&PageFont)[PageFontBytes] = Viewer.PageFont.bytes;
 
 void PrepareFont();
 

@@ -20,16 +20,6 @@ constexpr int kBarRows = 4;
 constexpr int kLineRows = 16;
 constexpr int kInvertedBytes = 38;
 
-uint32_t Load32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
-
-// Copies `count` bytes (a multiple of 4) to the screen in 32-bit units.
-void CopyToScreen(uint16_t offset, const uint8_t* source, int count) {
-  for (int b = 0; b < count; b += 4) platform::VideoStore32(static_cast<uint16_t>(offset + b), Load32(source + b));
-}
-
 uint16_t PageRowOffset(int i) { return static_cast<uint16_t>((PageTop + i) * RowBytes); }
 
 void DrawInstant(uint8_t left) {
@@ -47,9 +37,9 @@ void DrawSlideStep(const uint8_t* a, const uint8_t* b, const uint8_t* c, int s) 
   for (int i = 0; i < kPageRows; ++i) {
     const uint16_t row = PageRowOffset(i);
     const int source = kColumnBytes * i;
-    CopyToScreen(row, a + source + shift, kColumnBytes - shift);
+    CopyToScreen(row, a + source + shift, static_cast<uint32_t>(kColumnBytes - shift));
     CopyToScreen(static_cast<uint16_t>(row + kColumnBytes - shift), b + source, kColumnBytes);
-    CopyToScreen(static_cast<uint16_t>(row + 2 * kColumnBytes - shift), c + source, shift);
+    CopyToScreen(static_cast<uint16_t>(row + 2 * kColumnBytes - shift), c + source, static_cast<uint32_t>(shift));
   }
   WaitVerticalRetrace();
 }
@@ -64,7 +54,7 @@ int RoundedShare(int numerator, int denominator) {
 }  // namespace
 
 void ShowColumns(uint8_t left, uint8_t mode) {
-  SetPlaneMask(8);
+  SetPlaneMask(PagePlaneMask);
   switch (mode) {
     case ShowInstant: DrawInstant(left); break;
     case SlideForward:
@@ -80,7 +70,7 @@ void ShowColumns(uint8_t left, uint8_t mode) {
 }
 
 void DrawPositionBar() {
-  SetPlaneMask(8);
+  SetPlaneMask(PagePlaneMask);
   // Before any article is loaded there is no column count to divide by: the run-time's
   // division stop, as the original arithmetic would give.
   if (LinkTable[0] == 0) platform::RunTimeError(platform::kErrorDivisionByZero);
@@ -97,7 +87,7 @@ void InvertLine(int16_t column, int16_t line) {
   for (int b = 0; b < kInvertedBytes; ++b) {
     for (int r = 0; r < kLineRows; ++r) {
       const uint16_t offset = static_cast<uint16_t>((top + r) * RowBytes + kColumnBytes * column + b);
-      SetReadPlane(3);
+      SetReadPlane(PagePlane);
       platform::VideoStore8(offset, static_cast<uint8_t>(~platform::VideoLoad8(offset)));
     }
   }

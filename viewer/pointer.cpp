@@ -9,16 +9,11 @@
 
 namespace vx {
 
-uint8_t PointerShape[16] = {};
-uint16_t PointerBackground[4][16] = {};
-uint16_t PointerImage[4][16] = {};
-
 namespace {
 constexpr uint8_t kArrow[16] = {0x80, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC, 0xFE, 0xFF,
                                 0x1C, 0x1C, 0x0E, 0x0E, 0x07, 0x07, 0x00, 0x00};
 constexpr int kRows = 16;
 constexpr int kPlanes = 4;
-constexpr uint8_t kPageMask = 8;
 
 // Row r of the pointer area at (x, y); the arithmetic is 16-bit and wraps, so positions off
 // the screen's width still land inside the planes.
@@ -36,7 +31,7 @@ void StoreArea(const uint16_t (&rows)[4][16], int16_t x, int16_t y) {
     SetPlaneMask(static_cast<uint8_t>(1 << p));
     for (int r = 0; r < kRows; ++r) platform::VideoStore16(AreaOffset(x, y, r), rows[p][r]);
   }
-  SetPlaneMask(kPageMask);
+  SetPlaneMask(PagePlaneMask);
 }
 }  // namespace
 

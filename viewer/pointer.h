@@ -2,11 +2,13 @@
 #pragma once
 #include <cstdint>
 
+#include "viewer/viewer_state.h"
+
 namespace vx {
 
-extern uint8_t PointerShape[16];
-extern uint16_t PointerBackground[4][16];
-extern uint16_t PointerImage[4][16];
+inline uint8_t (&PointerShape)[16] = Viewer.PointerShape;
+inline uint16_t (&PointerBackground)[4][16] = Viewer.PointerBackground;
+inline uint16_t (&PointerImage)[4][16] = Viewer.PointerImage;
 
 void InitPointer();
 void SavePointerBackground();

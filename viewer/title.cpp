@@ -2,7 +2,6 @@
 #include "viewer/title.h"
 
 #include "platform/dos.h"
-#include "platform/video.h"
 #include "viewer/data_file.h"
 #include "viewer/display.h"
 // Last: it poisons the host services for the code below.
@@ -19,21 +18,13 @@ constexpr int kFadeSteps = 64;
 constexpr uint8_t kFadeGreen = 15;
 constexpr uint8_t kFadeBlue = 32;
 
-void CopyRowsToScreen(uint16_t offset, const uint8_t* source, uint32_t count) {
-  for (uint32_t b = 0; b < count; b += 4) {
-    const uint32_t value = static_cast<uint32_t>(source[b]) | static_cast<uint32_t>(source[b + 1]) << 8 |
-                           static_cast<uint32_t>(source[b + 2]) << 16 | static_cast<uint32_t>(source[b + 3]) << 24;
-    platform::VideoStore32(static_cast<uint16_t>(offset + b), value);
-  }
-}
-
 void ShowLogoBand() {
   platform::FileHandle logo = OpenDataFile("DATA.004");
   auto* block = static_cast<uint8_t*>(platform::MemoryAllocate(kLogoPlaneBytes));
   for (int p = 0; p < 4; ++p) {
     SetPlaneMask(static_cast<uint8_t>(1 << p));
     ReadDataFile(logo, block, kLogoPlaneBytes);
-    CopyRowsToScreen(0, block, kLogoPlaneBytes);
+    CopyToScreen(0, block, kLogoPlaneBytes);
   }
   platform::MemoryRelease(block, kLogoPlaneBytes);
   CloseDataFile(logo);
@@ -54,9 +45,9 @@ void RevealPicture() {
   for (int j = 0; j < kPictureHalfRows; ++j) {
     for (int p = 0; p < 3; ++p) {
       SetPlaneMask(static_cast<uint8_t>(1 << p));
-      CopyRowsToScreen(static_cast<uint16_t>((kCentreRow - j) * RowBytes), planes[p] + RowBytes * j, RowBytes);
-      CopyRowsToScreen(static_cast<uint16_t>((kCentreRow + j) * RowBytes),
-                       planes[p] + RowBytes * (kPictureHalfRows + j), RowBytes);
+      CopyToScreen(static_cast<uint16_t>((kCentreRow - j) * RowBytes), planes[p] + RowBytes * j, RowBytes);
+      CopyToScreen(static_cast<uint16_t>((kCentreRow + j) * RowBytes), planes[p] + RowBytes * (kPictureHalfRows + j),
+                   RowBytes);
     }
     WaitVerticalRetrace();
   }

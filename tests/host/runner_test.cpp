@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "host_test_support.h"
+#include "pc/machine_stop.h"
 #include "platform/dos.h"
 #include "platform/mouse.h"
 #include "platform/ports.h"
@@ -131,8 +132,20 @@ TEST(HeadlessRun, ConsoleKeysComeFromAPipeUntilItEnds) {
       },
       {}, &typed);
   EXPECT_EQ(seen, (std::vector<int>{1, 'y', 0}));
-  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.exit_code, pc::kExitInputEnded);
   EXPECT_NE(run.err.find("standard input ended"), std::string::npos) << run.err;
+}
+
+TEST(HeadlessRun, InputEndingAtTheMouseQuestionEndsItsLineWithACodeOfItsOwn) {
+  host_test::ScratchFolder folder;
+  const std::string nothing;
+  const auto run =
+      RunReaderCaptured({"--headless", "--data", folder.path().string(), "!"}, vx::ProgramMain, {}, &nothing);
+  EXPECT_EQ(run.exit_code, 66);  // not 1, which says "not enough memory"
+  const std::string prompt = "Do you want to use mouse? (Y/N) \n";
+  ASSERT_GE(run.out.size(), prompt.size()) << run.out;
+  EXPECT_EQ(run.out.substr(run.out.size() - prompt.size()), prompt);
+  EXPECT_EQ(run.err, "vornelux: standard input ended while the program waited for a key\n");
 }
 
 TEST(HeadlessRun, MachineOptionsAndParametersReachTheMachine) {

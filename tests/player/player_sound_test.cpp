@@ -21,7 +21,7 @@ std::vector<int16_t> RenderTinySong() {
   m.SetAudioSink([&](const int16_t* frames, size_t n) { sound.insert(sound.end(), frames, frames + 2 * n); });
   tiny::Song song;
   m.Run([&] {
-    tiny::FreshPlayer();
+    tiny::PlayerAsStarted();
     song.Instrument(1, 8363, 48);
     song.Instrument(2, 16000, 30);
     std::vector<uint8_t> saw(300), square(64);

@@ -274,7 +274,25 @@ TEST_F(RowDecoder, SetVolumeAndVolumeColumn) {
   EXPECT_TRUE(Has(Ops(), Vol(0, 17)));
 }
 
-TEST_F(RowDecoder, DelayedStartKeepsTheRowsNoteForTheEvent) {
+TEST_F(RowDecoder, SetVolumeCountsAbove64As64And255AsNone) {
+  const struct {
+    int parameter;
+    int volume;  // -1: no volume is set
+  } cases[] = {{20, 20}, {64, 64}, {65, 64}, {254, 64}, {255, -1}};
+  for (const auto& c : cases) {
+    song.SetPattern(0, Pattern({Row({Note(0, 49, 1)}), Row({Volume(0, 30)}), Row({Command(0, 12, c.parameter)})}));
+    song.Order({0});
+    Start();
+    vx::DecodeRow();
+    vx::DecodeRow();
+    Ops();
+    vx::DecodeRow();
+    EXPECT_EQ(Ops(), c.volume < 0 ? Strings{} : Strings{Vol(0, c.volume)}) << c.parameter;
+    EXPECT_EQ(vx::Channels[0].volume, c.volume < 0 ? 30 : c.volume) << c.parameter;
+  }
+}
+
+TEST_F(RowDecoder, ADelayedStartKeepsItsRowsNoteApartUntilItFires) {
   song.SetPattern(0, Pattern({Row({Note(0, 49, 1)}), Row({{0, 61, 2, 12, 14, 0xD2}})}));
   song.Order({0});
   Start();
@@ -282,22 +300,59 @@ TEST_F(RowDecoder, DelayedStartKeepsTheRowsNoteForTheEvent) {
   Ops();
   vx::DecodeRow();
   EXPECT_EQ(Ops(), Strings{});
+  // The channel goes on with what it played; only the instrument's rate is taken at once.
   const vx::ChannelState& s = vx::Channels[0];
-  EXPECT_EQ(s.note, 61);
-  EXPECT_EQ(s.period, 214);
-  EXPECT_EQ(s.instrument, 2);
+  EXPECT_EQ(s.note, 49);
+  EXPECT_EQ(s.period, 428);
+  EXPECT_EQ(s.instrument, 1);
+  EXPECT_EQ(s.volume, 40);
   EXPECT_EQ(s.rate, 8363u);
-  EXPECT_EQ(s.volume, 12);
   EXPECT_EQ(s.effect_flags, vx::EffectTimedEvent);
   EXPECT_EQ(s.event_kind, vx::EventDelayedStart);
   EXPECT_EQ(s.event_tick, 2);
+}
+
+TEST_F(RowDecoder, ADelayedStartThatNeverFiresChangesNothing) {
+  // Delay 6 at speed 6: the next row comes first. A vibrato then works on the note that sounds.
+  song.SetPattern(0, Pattern({Row({Note(0, 49, 1)}), Row({{0, 61, 1, 12, 14, 0xD6}}), Row({Command(0, 4, 0x01)})}));
+  song.Order({0});
+  Start();
+  vx::DecodeRow();
+  Ops();
+  const auto ticks = Ticks(5);
+  for (const Strings& tick : ticks) EXPECT_EQ(tick, Strings{});
+  const vx::ChannelState& s = vx::Channels[0];
+  EXPECT_EQ(s.note, 49);
+  EXPECT_EQ(s.period, 428);
+  EXPECT_EQ(s.volume, 40);
+  vx::DecodeRow();
+  vx::RunTickEffects();
+  EXPECT_EQ(Ops(), (Strings{Freq(0, 10000)}));
+}
+
+TEST_F(RowDecoder, AnInstrumentWithoutARecordSilencesTheVoiceAndIsTaken) {
+  song.SetPattern(0, Pattern({Row({Note(0, 49, 1)}), Row({Note(0, 61, 9)}), Row({Note(0, 0, 1)})}));
+  song.Order({0});
+  Start();
+  vx::DecodeRow();
+  Ops();
+  // Instrument 9 has no record, hence no rate: its voice starts and does not move.
+  vx::DecodeRow();
+  EXPECT_EQ(Ops(), (Strings{Stop(0), "v0 addr=0,6,8", "v0 freq=0", Vol(0, 40), Running(0)}));
+  const vx::ChannelState& s = vx::Channels[0];
+  EXPECT_EQ(s.instrument, 9);
+  EXPECT_EQ(s.note, 61);
+  EXPECT_EQ(s.period, 214);
+  EXPECT_EQ(s.rate, 0u);
+  // Naming an instrument alone then restarts the channel's note with it.
+  vx::DecodeRow();
+  EXPECT_EQ(Ops(), (Strings{Stop(0), "v0 addr=1000,1906,1908", Freq(0, 20000), Vol(0, 40), Running(0)}));
 }
 
 TEST_F(RowDecoder, OutOfRangeSongDataIsIgnoredOrClamped) {
   song.Instrument(3, 65535, 64);
   song.SetPattern(0, Pattern({
                          Row({Note(0, 97, 1)}),  // no such note
-                         Row({Note(0, 49, 9)}),  // no such instrument
                          Row({Note(0, 96, 3)}),  // 65535 x 428 / 28 Hz
                          Row({Note(5, 49, 1)}),  // above the channel bound
                      }));
@@ -306,9 +361,6 @@ TEST_F(RowDecoder, OutOfRangeSongDataIsIgnoredOrClamped) {
   vx::DecodeRow();
   EXPECT_EQ(Ops(), Strings{});
   EXPECT_EQ(vx::Channels[0].note, 0);
-  vx::DecodeRow();
-  EXPECT_EQ(Ops(), Strings{});
-  EXPECT_EQ(vx::Channels[0].instrument, 0);
   vx::DecodeRow();
   EXPECT_TRUE(Has(Ops(), Freq(0, 65535)));
   EXPECT_EQ(vx::FrequencyOf(65535, 28), 65535);

@@ -99,6 +99,31 @@ TEST_F(TickClock, ARowLastsSpeedTicks) {
   }
 }
 
+// Notes the busy flag at every voice selection.
+class BusyWatch : public pc::PortDevice {
+ public:
+  uint8_t In8(uint16_t) override { return 0xFF; }
+  void Out8(uint16_t, uint8_t) override { seen.push_back(vx::BusyFlag.load()); }
+  std::vector<int> seen;
+};
+
+TEST_F(TickClock, TheBusyFlagBracketsTheWorkOfEveryTick) {
+  song.SetPattern(0, tiny::Pattern({tiny::Row({tiny::NoteCommand(0, 49, 1, 10, 0x10)})}));
+  song.Order({0});
+  song.Instrument(1, 8363, 20);
+  vx::Speed = 2;
+  vx::TickCounter = 1;
+  Start();
+  BusyWatch watch;
+  machine_.bus().Map(0x322, 0x322, &watch);
+  vx::PlayerTick();  // the row tick
+  EXPECT_EQ(vx::BusyFlag.load(), 0);
+  vx::PlayerTick();  // an effects tick: the volume slide
+  EXPECT_EQ(vx::BusyFlag.load(), 0);
+  machine_.bus().Unmap(0x322, 0x322);
+  EXPECT_EQ(watch.seen, (std::vector<int>{1, 1}));
+}
+
 TEST_F(TickClock, WithoutPlayingTheTickCounterStands) {
   vx::TickCounter = 2;
   vx::PlayerTick();

@@ -116,6 +116,40 @@ TEST_F(TickEffects, DelayedStartPlaysTheRowsNoteOnItsTick) {
   EXPECT_EQ(ticks[1], Strings{});
   EXPECT_EQ(ticks[2], (Strings{Stop(0), "v0 addr=2000,2906,2908", Freq(0, 8363 * 428 / 214), Vol(0, 12), Running(0)}));
   EXPECT_EQ(ticks[3], Strings{});
+  // From its start on, the channel holds what the row named.
+  EXPECT_EQ(S().note, 61);
+  EXPECT_EQ(S().period, 214);
+  EXPECT_EQ(S().instrument, 2);
+  EXPECT_EQ(S().volume, 12);
+}
+
+TEST_F(TickEffects, AZeroVibratoParameterAndCommand6KeepTheVibrato) {
+  // Speed 4, depth 7: the offset is half the table value. The position runs on from row to row.
+  song.SetPattern(
+      0, Pattern({Row({NoteCommand(0, 49, 1, 4, 0x47)}), Row({Command(0, 4, 0x00)}), Row({Command(0, 6, 0x20)})}));
+  song.Order({0});
+  Start();
+  Ticks(5);  // positions 0, 4, 8, 12, 16
+  const auto continued = Ticks(5);
+  EXPECT_EQ(continued[1], (Strings{Freq(0, HzOf(428 + 3))}));  // position 20: table value 7
+  EXPECT_EQ(S().vibrato_x, 4);
+  EXPECT_EQ(S().vibrato_y, 7);
+  const auto with_volume = Ticks(1);
+  EXPECT_EQ(with_volume[1], (Strings{Vol(0, 42), Freq(0, HzOf(428 - 2))}));  // position 40: -5
+}
+
+TEST_F(TickEffects, Command5KeepsTheSlideToNoteWithItsOwnVolumeStep) {
+  song.SetPattern(0, Pattern({Row({Note(0, 49, 1)}), Row({NoteCommand(0, 37, 0, 3, 10)}), Row({Command(0, 5, 0x20)}),
+                              Row({Command(0, 5, 0x03)})}));
+  song.Order({0});
+  Start();
+  Ticks(5);
+  Ticks(5);  // the slide towards period 856: 438 .. 478
+  const auto up = Ticks(5);
+  EXPECT_EQ(up[1], (Strings{Freq(0, HzOf(488)), Vol(0, 42)}));  // x: the volume goes up
+  EXPECT_EQ(S().slide_limit, 856);
+  const auto down = Ticks(1);
+  EXPECT_EQ(down[1], (Strings{Freq(0, HzOf(538)), Vol(0, 47)}));  // y: it goes down
 }
 
 TEST_F(TickEffects, VibratoShiftsThePeriodByTheScaledSine) {

@@ -16,6 +16,7 @@
 #include "player/row_decoder.h"
 #include "player/tick_clock.h"
 #include "player/tick_effects.h"
+#include "shell/program_state.h"
 #include "song/song_store.h"
 #include "sound/gf1_driver.h"
 #include "sound/sample_memory.h"
@@ -146,21 +147,18 @@ class Song {
   std::map<uint8_t, std::vector<uint8_t>> samples_;
 };
 
-// The player as InitPlayer leaves it, the card driver at 220h with 14 voices, the timer's
-// accumulator at its start value.
-inline void FreshPlayer() {
-  vx::RestorePlayerStartState();
+// The program as loaded, then InitPlayer, and the card driver at 220h with the 14 voices that
+// ResetCard sets.
+inline void PlayerAsStarted() {
+  vx::ResetProgramState();
   vx::InitPlayer();
-  vx::CardBasePort = 0x220;
   vx::ActiveVoiceCount = 14;
-  vx::ResetSampleMemory();
 }
 
-// A fresh machine (port trace on) made current, and the player as InitPlayer leaves it, with
-// the card driver set up at 220h for 14 voices.
+// A fresh machine (port trace on) made current, and a fresh player.
 class PlayerTest : public ::testing::Test {
  protected:
-  PlayerTest() : machine_(Config()), scope_(machine_) { FreshPlayer(); }
+  PlayerTest() : machine_(Config()), scope_(machine_) { PlayerAsStarted(); }
   ~PlayerTest() override {
     song.Remove();
     vx::PlayingFlag = 0;

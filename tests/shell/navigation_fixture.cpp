@@ -9,12 +9,14 @@
 #include "player/tick_clock.h"
 #include "shell/input_devices.h"
 #include "shell/navigation.h"
+#include "shell/program_state.h"
 #include "shell/startup.h"
 #include "song/song_loader.h"
 #include "song/song_store.h"
 #include "support/song_file_fixture.h"
 #include "viewer/articles.h"
 #include "viewer/display.h"
+#include "viewer/pointer.h"
 
 namespace navtest {
 
@@ -136,9 +138,12 @@ pc::MachineConfig LoopConfig(const std::vector<std::string>& articles, bool mous
 
 pc::MachineConfig WithSongs(pc::MachineConfig config) {
   config.sound_card = true;
+  // Two positions each, so that a restart shows where it starts.
   songfix::TestSong one;
   one.last_channel = 3;
-  songfix::TestSong two;
+  one.order = {0, 1};
+  one.patterns = {songfix::TestPattern{songfix::EmptyRows()}, songfix::TestPattern{songfix::EmptyRows()}};
+  songfix::TestSong two = one;
   two.last_channel = 5;
   config.files["DATA.005"] = Bytes(songfix::BuildSongFile(one).bytes);
   config.files["DATA.006"] = Bytes(songfix::BuildSongFile(two).bytes);
@@ -146,21 +151,15 @@ pc::MachineConfig WithSongs(pc::MachineConfig config) {
 }
 
 void StartNavigation(bool mouse, bool music) {
-  // Program-wide state starts at zero in a fresh program; tests share one process.
-  vx::CurrentArticle = 0;
-  vx::LeftColumn = 0;
-  vx::LastScanCode = 0;
-  vx::HotColumn = vx::HotLine = vx::HotSpot = vx::PreviousHotSpot = 0;
-  vx::HighlightShown = false;
-  vx::HighlightColumn = vx::HighlightLine = 0;
-  vx::MouseState = {};
-  vx::PlayingFlag.store(0);
-  std::fill(std::begin(vx::LinkTable), std::end(vx::LinkTable), 0);
+  // A fresh program: tests share one process and may start the loop more than once.
+  vx::ResetProgramState();
+  vx::InitPlayer();
+  vx::InitSongStore();
+  vx::InitPointer();
 
   vx::UseMouse = mouse && vx::ResetMouse();
   vx::MusicOff = !music;
   if (!vx::UseMouse) vx::MouseState.current = {16, 111, 0};
-  vx::InitSongStore();
   if (music) {
     vx::StartSound(0x220);
     vx::LoadSong("DATA.005");

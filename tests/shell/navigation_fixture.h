@@ -61,7 +61,7 @@ class ScriptedHost : public pc::MachineHost {
 
 pc::MachineConfig LoopConfig(const std::vector<std::string>& articles, bool mouse);
 // Adds the sound card and DATA.005 and DATA.006, two songs told apart by their channel bound
-// (3 and 5).
+// (3 and 5), each two patterns of empty rows at order positions 0 and 1.
 pc::MachineConfig WithSongs(pc::MachineConfig config);
 
 // What start-up leaves behind for the loop (screen, keyboard handler, mouse range, column

@@ -63,6 +63,23 @@ INSTANTIATE_TEST_SUITE_P(Rows, PointerOverContents,
                            return "x" + std::to_string(info.param.x) + "y" + std::to_string(info.param.y);
                          });
 
+TEST(MouseLinks, LeavingThePageTakesTheHighlightAway) {
+  for (int y : {60, 360}) {
+    SCOPED_TRACE(testing::Message() << "to y " << y);
+    ScriptedHost host;
+    pc::Machine m(navtest::LoopConfig(navtest::StandardIssue(), true), &host);
+    host.Mouse(5, 100, 111);
+    host.At(8, [](pc::Machine& machine) { EXPECT_TRUE(navtest::PageShows(machine, 1, 0, 1)); });
+    host.Mouse(10, 100, y);
+    host.At(14, [](pc::Machine& machine) {
+      EXPECT_FALSE(vx::HighlightShown);
+      EXPECT_TRUE(navtest::PageShows(machine, 1));
+    });
+    host.StopAt(15);
+    EXPECT_EQ(RunMouseLoop(m), navtest::kScriptDone);
+  }
+}
+
 TEST(MouseEdges, PushingAgainstAnEdgeSlidesAndPutsThePointerBack) {
   ScriptedHost host;
   pc::Machine m(navtest::LoopConfig(navtest::StandardIssue(), true), &host);

@@ -15,6 +15,7 @@
 #include "platform/dos.h"
 #include "player/player_control.h"
 #include "player/row_decoder.h"
+#include "shell/program_state.h"
 #include "song/song_store.h"
 #include "sound/gf1_driver.h"
 #include "sound/sample_memory.h"
@@ -55,7 +56,7 @@ class LoadedMachine {
  public:
   explicit LoadedMachine(const std::vector<uint8_t>& file, const std::vector<uint8_t>& second_song = {})
       : machine_(Config(file, second_song)), scope_(machine_) {
-    songfix::ResetSongNeighbours();
+    vx::ResetProgramState();
     free_at_start_ = platform::MemoryFree();
     vx::InitSongStore();
   }

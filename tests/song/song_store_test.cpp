@@ -11,6 +11,7 @@
 #include "platform/dos.h"
 #include "player/player_control.h"
 #include "player/row_decoder.h"
+#include "shell/program_state.h"
 #include "sound/gf1_driver.h"
 #include "sound/sample_memory.h"
 #include "support/song_file_fixture.h"
@@ -20,7 +21,7 @@ namespace {
 class SongStore : public testing::Test {
  protected:
   SongStore() : machine_(Config()), scope_(machine_) {
-    songfix::ResetSongNeighbours();
+    vx::ResetProgramState();
     free_at_start_ = platform::MemoryFree();
     vx::InitSongStore();
   }

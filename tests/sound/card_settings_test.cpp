@@ -16,10 +16,7 @@ std::optional<uint16_t> PortFor(std::optional<std::string> value) {
   if (value) config.environment["ULTRASND"] = *value;
   pc::Machine m(config);
   std::optional<uint16_t> result;
-  m.Run([&] {
-    uint16_t port = 0x1234;
-    if (!vx::ReadCardSettings(port)) result = port;
-  });
+  m.Run([&] { result = vx::ReadCardSettings(); });
   return result;
 }
 
@@ -36,27 +33,10 @@ TEST(CardSettings, TheFirstFieldIsTheBasePortInHex) {
       {"2 20", 0x2},           {"1220", 0x1220},       {"10220", 0x0220},
       {"0000000220", 0x220},   {"FFFFFFFF", 0xFFFF},   {"100000000", std::nullopt},
       {"   ", std::nullopt},   {",,,", std::nullopt},  {"  ,,", std::nullopt},
-      {"", std::nullopt},
+      {"zz", std::nullopt},    {"", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(PortFor(c.value), c.port) << '"' << c.value << '"';
   EXPECT_EQ(PortFor(std::nullopt), std::nullopt);
-}
-
-TEST(CardSettings, AFailedReadLeavesOrClearsThePort) {
-  pc::MachineConfig config;
-  config.environment["ULTRASND"] = "zz";
-  pc::Machine unreadable(config);
-  unreadable.Run([&] {
-    uint16_t port = 0x1234;
-    EXPECT_TRUE(vx::ReadCardSettings(port));
-    EXPECT_EQ(port, 0);
-  });
-  pc::Machine unset{pc::MachineConfig{}};
-  unset.Run([&] {
-    uint16_t port = 0x1234;
-    EXPECT_TRUE(vx::ReadCardSettings(port));
-    EXPECT_EQ(port, 0x1234);
-  });
 }
 
 TEST(CardSettings, ExtractFieldSplitsAtNormalisedBlanks) {

@@ -8,6 +8,7 @@
 #include "pc/machine.h"
 #include "sound/sample_memory.h"
 #include "support/gf1_port_trace.h"
+#include "support/interrupt_watch.h"
 
 namespace {
 
@@ -202,6 +203,44 @@ TEST(Gf1Driver, CardAddressesSplitIntoHighAndLowWords) {
   e.W16(0x04, 0x1FFF);
   e.W16(0x05, 0xFE00);
   EXPECT_EQ(Record([] { vx::SetVoiceAddresses(1006, 0x12345, 0xFFFFF); }), e.t);
+}
+
+TEST(Gf1Driver, EachRegisterSequenceIsWrittenWithInterruptsDisabled) {
+  const struct {
+    const char* name;
+    void (*operation)();
+  } cases[] = {
+      {"ResetCard", [] { vx::ResetCard(0x220); }},
+      {"SilenceCard", [] { vx::SilenceCard(); }},
+      {"SetVoiceFrequency", [] { vx::SetVoiceFrequency(8363); }},
+      {"WriteVoiceControl", [] { vx::WriteVoiceControl(0x02); }},
+      {"SetVoiceVolumeRaw", [] { vx::SetVoiceVolumeRaw(460); }},
+      {"SetVoiceAddresses", [] { vx::SetVoiceAddresses(1006, 0x12345, 0xFFFFF); }},
+  };
+  for (const auto& c : cases) {
+    pc::Machine m{pc::MachineConfig{}};
+    interrupt_watch::InterruptWatch watch(m);
+    m.bus().Map(0x220, 0x22F, &watch);
+    m.bus().Map(0x320, 0x32F, &watch);
+    m.Run([&] {
+      vx::ActiveVoiceCount = 14;
+      c.operation();
+    });
+    ASSERT_FALSE(watch.writes.empty()) << c.name;
+    for (size_t i = 0; i < watch.writes.size(); ++i)
+      EXPECT_TRUE(watch.writes[i].interrupts_off)
+          << c.name << ": write " << i << " to port " << std::hex << watch.writes[i].port;
+    EXPECT_TRUE(m.InterruptsEnabledHere()) << c.name;
+  }
+}
+
+TEST(Gf1Driver, TheVolumeTableHoldsTheCardsScaleForEveryVolume) {
+  const uint16_t scale[65] = {
+      0,   287, 316, 333, 344, 354, 361, 368, 373, 378, 383, 386, 390, 393, 397, 399, 402, 405, 407, 409, 411, 413,
+      415, 417, 419, 421, 422, 424, 425, 427, 428, 430, 431, 432, 433, 435, 436, 437, 438, 439, 440, 441, 442, 443,
+      444, 445, 446, 447, 448, 449, 449, 450, 451, 452, 453, 453, 454, 455, 456, 456, 457, 458, 458, 459, 460,
+  };
+  for (int volume = 0; volume <= 64; ++volume) EXPECT_EQ(vx::VolumeTable[volume], scale[volume]) << volume;
 }
 
 TEST(Gf1Driver, TablesHoldTheCardsScales) {

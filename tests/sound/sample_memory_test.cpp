@@ -10,6 +10,7 @@
 #include "platform/dos.h"
 #include "song/song_store.h"
 #include "sound/gf1_driver.h"
+#include "support/interrupt_watch.h"
 #include "support/song_file_fixture.h"
 
 namespace {
@@ -19,12 +20,7 @@ using songfix::ReplayCardMemory;
 
 class SampleMemory : public testing::Test {
  protected:
-  SampleMemory() : machine_(Config()), scope_(machine_) {
-    vx::CardBasePort = 0x220;
-    vx::InitSongStore();
-    vx::ResetSampleMemory();
-    for (auto& slot : vx::SampleSlot) slot = vx::SampleSlotRecord{};
-  }
+  SampleMemory() : machine_(Config()), scope_(machine_) { vx::InitSongStore(); }
 
   static pc::MachineConfig Config() {
     pc::MachineConfig config;
@@ -208,24 +204,8 @@ TEST_F(SampleMemory, EachByteSelectsItsAddressAndThePageOnlyWhenItChanges) {
   EXPECT_NE(std::search(trace.begin(), trace.end(), page_change.begin(), page_change.end()), trace.end());
 }
 
-// Stands in for the card's register ports and notes whether interrupts were off at each write.
-class InterruptWatch : public pc::PortDevice {
- public:
-  explicit InterruptWatch(pc::Machine& machine) : machine_(machine) {}
-  uint8_t In8(uint16_t) override { return 0xFF; }
-  void Out8(uint16_t port, uint8_t) override { writes.push_back({port, !machine_.InterruptsEnabledHere()}); }
-  struct Write {
-    uint16_t port;
-    bool interrupts_off;
-  };
-  std::vector<Write> writes;
-
- private:
-  pc::Machine& machine_;
-};
-
 TEST_F(SampleMemory, EachByteIsWrittenWithInterruptsDisabled) {
-  InterruptWatch watch(machine_);
+  interrupt_watch::InterruptWatch watch(machine_);
   machine_.bus().Map(0x323, 0x327, &watch);
   const std::vector<uint8_t> data = {1, 2, 3};
   vx::WriteCardMemory(data.data(), 0x1FFFE, 3);
@@ -263,6 +243,30 @@ TEST_F(SampleMemory, ALongSampleContinuesFromItsSecondBlockAtStartPlus64000) {
   ExpectSampleOnCard(card, 448, whole);
   // The first block's zero bytes are written, then overwritten by the second block's data.
   EXPECT_EQ(card.data_writes, 64000u + 11 + 5 + 11);
+}
+
+TEST_F(SampleMemory, ASecondBlockOf64KBOrMoreArrivesWhole) {
+  for (uint32_t length : {129536u, 140000u}) {
+    SCOPED_TRACE(testing::Message() << length << " bytes");
+    vx::ResetSampleMemory();
+    machine_.ClearPortTrace();
+    vx::FreeInstrument(1);
+    const auto head = Ramp(64000);
+    std::vector<uint8_t> tail(length - 64000);
+    for (size_t i = 0; i < tail.size(); ++i) tail[i] = static_cast<uint8_t>(i * 7 + i / 256);
+    vx::InstrumentEntry& entry = Instrument(1, head);
+    entry.record->sample_length = length;
+    entry.sample2 = static_cast<uint8_t*>(platform::MemoryAllocate(static_cast<uint32_t>(tail.size())));
+    std::copy(tail.begin(), tail.end(), entry.sample2);
+    entry.sample2_bytes = static_cast<uint32_t>(tail.size());
+
+    vx::UploadInstrument(1);
+    const CardMemoryImage card = Card();
+    EXPECT_EQ(card.data_writes, 64000u + 11 + tail.size() + 11);
+    std::vector<uint8_t> whole = head;
+    whole.insert(whole.end(), tail.begin(), tail.end());
+    ExpectSampleOnCard(card, 0, whole);
+  }
 }
 
 TEST_F(SampleMemory, ARecordThatClaimsMoreThanItsBlockHoldsGetsSilenceForTheRest) {

@@ -10,22 +10,8 @@
 #include <vector>
 
 #include "pc/machine.h"
-#include "player/player_control.h"
-#include "player/row_decoder.h"
-#include "sound/gf1_driver.h"
-#include "sound/sample_memory.h"
 
 namespace songfix {
-
-// The song store's neighbours as the program starts: no rows with the player, the channel
-// bound at 32, card memory placed from address 0, every sample slot empty, the card at 220h.
-inline void ResetSongNeighbours() {
-  vx::CardBasePort = 0x220;
-  for (auto& entry : vx::PatternRowTable) entry = vx::PatternRows{};
-  vx::ChannelBound = 32;
-  vx::ResetSampleMemory();
-  for (auto& slot : vx::SampleSlot) slot = vx::SampleSlotRecord{};
-}
 
 struct TestPattern {
   std::vector<uint8_t> rows;  // packed rows, stored as they are

@@ -14,6 +14,7 @@
 #include "player/player_control.h"
 #include "player/row_decoder.h"
 #include "player/tick_clock.h"
+#include "shell/program_state.h"
 #include "song/song_loader.h"
 #include "song/song_store.h"
 #include "tools/commands.h"
@@ -110,6 +111,7 @@ void PlayRows(const std::vector<uint8_t>& song, int rows, const std::function<vo
   config.files["DATA.005"] = std::make_shared<const pc::FileBytes>(song);
   pc::Machine machine(config);
   machine.Run([&] {
+    vx::ResetProgramState();
     vx::InitPlayer();
     vx::InitSongStore();
     vx::StartSound(0x220);

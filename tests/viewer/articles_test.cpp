@@ -19,13 +19,7 @@ using viewer_test::ArticleFiles;
 using viewer_test::ColumnText;
 using viewer_test::StoredGlyph;
 
-class ArticlesTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::copy(vx::kStoredPageFont.begin(), vx::kStoredPageFont.end(), vx::PageFont);
-    std::fill(std::begin(vx::LinkTable), std::end(vx::LinkTable), 0);
-  }
-};
+class ArticlesTest : public ::testing::Test {};
 
 bool ColumnBlank(int column) {
   return std::all_of(vx::ColumnTable[column], vx::ColumnTable[column] + vx::ColumnBufferBytes,
@@ -201,21 +195,42 @@ TEST_F(ArticlesTest, ColumnBuffersComeFromTheHeapZeroed) {
   }
 }
 
-// A negative size in a damaged index would ask for a negative number of bytes: the article
-// is then empty instead of a read past the text buffer.
-TEST_F(ArticlesTest, ANegativeSizeRendersOneBlankColumn) {
+// An index of these sizes over a text file of `text_bytes` times `fill`.
+pc::MachineConfig IndexAndTexts(const std::vector<int32_t>& sizes, size_t text_bytes, char fill) {
   pc::MachineConfig config;
-  config.files["DATA.002"] = viewer_test::FileOf(viewer_test::ArticleIndex({-5}));
-  config.files["DATA.001"] = viewer_test::FileOf(pc::FileBytes(700, 'k'));
-  pc::Machine machine(config);
-  const int code = machine.Run([&] {
+  config.files["DATA.002"] = viewer_test::FileOf(viewer_test::ArticleIndex(sizes));
+  config.files["DATA.001"] = viewer_test::FileOf(pc::FileBytes(text_bytes, static_cast<uint8_t>(fill)));
+  return config;
+}
+
+// Renders article 1; what the run's error stop reported, or nothing. The column buffers are
+// the machine's and live as long as it does.
+std::string RenderFirstArticle(pc::Machine& machine) {
+  machine.Run([&] {
     vx::AllocateColumnBuffers();
     vx::LoadArticle(1);
   });
-  EXPECT_EQ(code, 0) << machine.last_stop().report;
+  return machine.last_stop().report;
+}
+
+// A negative size in a damaged index would ask for a negative number of bytes: the article
+// is then empty instead of a read past the text buffer.
+TEST_F(ArticlesTest, ANegativeSizeRendersOneBlankColumn) {
+  pc::Machine machine(IndexAndTexts({-5}, 700, 'k'));
+  EXPECT_EQ(RenderFirstArticle(machine), "");
   EXPECT_EQ(vx::LinkTable[0], 1);
   EXPECT_EQ(vx::BarLength, 80);
   EXPECT_TRUE(ColumnBlank(1));
+}
+
+// Twenty columns are all a page can show: what an article holds beyond them is never read,
+// so a text file that ends there is whole enough.
+TEST_F(ArticlesTest, AnArticleLongerThanTwentyColumnsNeedsOnlyThoseInItsFile) {
+  pc::Machine machine(IndexAndTexts({20000}, 12000, 'z'));
+  EXPECT_EQ(RenderFirstArticle(machine), "");
+  EXPECT_EQ(vx::LinkTable[0], 19);
+  EXPECT_EQ(Cell(20, 15, 39), StoredGlyph('z'));
+  EXPECT_TRUE(ColumnBlank(21));
 }
 
 struct CountCase {
@@ -256,6 +271,8 @@ TEST_F(ArticlesTest, DamagedFilesEndTheProgramWithTheErrorStop) {
       {"texts short in a later chunk", index_only({1300}, 1299), 1, 100},
       {"texts missing", {{"DATA.002", viewer_test::FileOf(viewer_test::ArticleIndex({5}))}}, 1, 2},
       {"index missing", {{"DATA.001", viewer_test::FileOf(pc::FileBytes(5, 'a'))}}, 1, 2},
+      // The offset wraps to 3 - 5 in 32 bits: far past the end of the texts.
+      {"sizes that add up past 32 bits", index_only({0x7FFFFFFF, 0x7FFFFFFF, 5}, 10), 3, 100},
   };
   for (const auto& c : cases) {
     pc::MachineConfig config;

@@ -8,6 +8,7 @@
 #include "pc/machine.h"
 #include "pc/screen.h"
 #include "platform/video.h"
+#include "support/interrupt_watch.h"
 
 namespace {
 
@@ -29,6 +30,26 @@ TEST_F(DisplayTest, PageModeClearsEveryPlaneAndShowsFourHundredRows) {
   EXPECT_EQ(machine.vga().DisplayedRow(399), 399);
   ASSERT_FALSE(machine.port_trace().empty());
   EXPECT_EQ(pc::FormatPortAccess(machine.port_trace().back()), "out16 03d4 0009");
+}
+
+TEST_F(DisplayTest, EveryRegisterWriteIsMadeWithInterruptsDisabled) {
+  const struct {
+    const char* name;
+    void (*operation)();
+  } cases[] = {
+      {"EnterPageMode", [] { vx::EnterPageMode(); }},
+      {"SetPlaneMask", [] { vx::SetPlaneMask(8); }},
+      {"SetReadPlane", [] { vx::SetReadPlane(3); }},
+      {"SetDacEntry", [] { vx::SetDacEntry(1, 2, 3, 4); }},
+  };
+  for (const auto& c : cases) {
+    interrupt_watch::InterruptWatch watch(machine);
+    machine.bus().Map(0x3C4, 0x3D5, &watch);
+    c.operation();
+    machine.bus().Map(0x3C0, 0x3DF, &machine.vga());
+    ASSERT_FALSE(watch.writes.empty()) << c.name;
+    for (const auto& w : watch.writes) EXPECT_TRUE(w.interrupts_off) << c.name << ": port " << std::hex << w.port;
+  }
 }
 
 TEST_F(DisplayTest, PlaneMaskSelectsTheWrittenPlanesAndReadPlaneTheReadOne) {

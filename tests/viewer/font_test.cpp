@@ -27,11 +27,8 @@ TEST(PageFontAtStart, HoldsTheDrawnGlyphs) {
   EXPECT_EQ(Glyph('A')[7], 0xFE);
 }
 
-// Each test starts from the font as the program holds it before start-up prepares it.
-class PageFontTest : public ::testing::Test {
- protected:
-  void SetUp() override { std::copy(vx::kStoredPageFont.begin(), vx::kStoredPageFont.end(), vx::PageFont); }
-};
+// Each test starts from the font as the program is loaded with it, before start-up prepares it.
+class PageFontTest : public ::testing::Test {};
 
 TEST_F(PageFontTest, CapitalAIsTheFixedBitmap) {
   const std::vector<uint8_t> a = {0x00, 0x00, 0x10, 0x38, 0x6C, 0xC6, 0xC6, 0xFE,
