@@ -20,11 +20,13 @@ void MouseDriver::Call(platform::MouseRegisters& regs) {
       x_ = 320;
       y_ = 100;
       frac_x_ = frac_y_ = 0;
+      held_mask_ = held_seen_ = 0;
+      answered_ = buttons_;
       regs.ax = 0xFFFF;
       regs.bx = 3;
       break;
     case 0x0003:
-      regs.bx = buttons_;
+      regs.bx = Answer();
       regs.cx = static_cast<uint16_t>(x_);
       regs.dx = static_cast<uint16_t>(y_);
       break;
@@ -75,8 +77,34 @@ void MouseDriver::MoveBy(double dx, double dy) {
 }
 
 void MouseDriver::SetButton(int button, bool down) {
-  const uint8_t bit = static_cast<uint8_t>(1 << button);
-  buttons_ = down ? (buttons_ | bit) : (buttons_ & ~bit);
+  const auto bit = static_cast<uint8_t>(1 << button);
+  if (((buttons_ & bit) != 0) == down) return;
+  buttons_ ^= bit;
+  // A change the program has already been told of may go; one it has not stays held, and
+  // later changes merge into it.
+  if (held_seen_ & bit) {
+    held_mask_ &= static_cast<uint8_t>(~bit);
+    held_seen_ &= static_cast<uint8_t>(~bit);
+  }
+  HoldChanges();
+}
+
+void MouseDriver::NewFrame() {
+  held_mask_ &= static_cast<uint8_t>(~held_seen_);
+  held_seen_ = 0;
+  HoldChanges();
+}
+
+void MouseDriver::HoldChanges() {
+  const auto changed = static_cast<uint8_t>((buttons_ ^ answered_) & ~held_mask_);
+  held_mask_ |= changed;
+  held_values_ = static_cast<uint8_t>((held_values_ & ~changed) | (buttons_ & changed));
+}
+
+uint8_t MouseDriver::Answer() {
+  answered_ = static_cast<uint8_t>((buttons_ & ~held_mask_) | (held_values_ & held_mask_));
+  held_seen_ = held_mask_;
+  return answered_;
 }
 
 }  // namespace pc
