@@ -14,7 +14,8 @@ FrontEnd::FrontEnd(HostConsole& console, std::FILE* err, std::vector<ScriptComma
 
 void FrontEnd::OnRetrace(uint64_t frame, bool) {
   if (max_frames_ && frame > *max_frames_)
-    throw pc::MachineStop{kExitMaxFrames, "", "vornelux: stopped after frame " + std::to_string(*max_frames_) + " (--max-frames)"};
+    throw pc::MachineStop{kExitMaxFrames, "",
+                          "vornelux: stopped after frame " + std::to_string(*max_frames_) + " (--max-frames)"};
   // The driver lets go of a quick click once the program has read it in an earlier frame.
   if (machine_) machine_->mouse().NewFrame();
   ApplyScript(frame);

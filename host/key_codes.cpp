@@ -80,7 +80,8 @@ std::optional<PcKey> KeyByName(std::string_view name) {
 std::string KeyNamesText() {
   std::string text;
   for (const NamedKey& k : kNamedKeys) text += std::string(k.name) + ", ";
-  return text + "F1 to F12, A to Z, 0 to 9, or a scan code of set 1 in hexadecimal (0x48; 0xE048 for a key sent after E0h)";
+  return text +
+         "F1 to F12, A to Z, 0 to 9, or a scan code of set 1 in hexadecimal (0x48; 0xE048 for a key sent after E0h)";
 }
 
 std::optional<PcKey> KeyForHidUsage(int usage) {

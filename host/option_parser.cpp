@@ -16,8 +16,8 @@ const OptionSpec* FindLong(std::string_view name, std::span<const OptionSpec> ta
 
 const OptionSpec* FindShort(std::string_view arg, std::span<const OptionSpec> table) {
   if (arg.size() != 2 || arg[0] != '-' || arg[1] == '-') return nullptr;
-  const auto it =
-      std::find_if(table.begin(), table.end(), [&](const OptionSpec& o) { return o.short_name && o.short_name == arg[1]; });
+  const auto it = std::find_if(table.begin(), table.end(),
+                               [&](const OptionSpec& o) { return o.short_name && o.short_name == arg[1]; });
   return it == table.end() ? nullptr : &*it;
 }
 

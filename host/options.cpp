@@ -35,7 +35,8 @@ constexpr int kMaxScale = 16;
 constexpr OptionSpec kOptions[] = {
     {kHelp, "--help", 'h', "", "this text"},
     {kVersion, "--version", 'V', "", "the version"},
-    {kData, "--data", 0, "DIR", "the folder the program sees as its current directory\n(default: the working directory)"},
+    {kData, "--data", 0, "DIR",
+     "the folder the program sees as its current directory\n(default: the working directory)"},
     {kDemo, "--demo", 0, "", "read the demo issue built into the program"},
     {kHeadless, "--headless", 0, "", "no window and no sound device; virtual time, as fast as it can"},
     {kScript, "--script", 0, "FILE", "timed keys, mouse, buttons and snapshots (below)"},

@@ -6,7 +6,8 @@
 #include "tools/command_line.h"
 
 int main(int argc, char** argv) {
-  const tools::ToolCommandLine command_line = tools::ParseToolCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  const tools::ToolCommandLine command_line =
+      tools::ParseToolCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   switch (command_line.action) {
     case tools::ToolCommandLine::Action::kHelp: std::fputs(tools::ToolUsageText().c_str(), stdout); return 0;
     case tools::ToolCommandLine::Action::kVersion: std::printf("vornelux-tool %s\n", VX_VERSION); return 0;

@@ -117,20 +117,17 @@ TEST_P(RefusedCommandLine, IsRefusedWithOneLineNamingTheProblem) {
   EXPECT_EQ(c.error.find('\n'), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RefusedCommandLine,
-                         testing::Values(RefusedCase{{"--bogus"}, "--bogus"}, RefusedCase{{"--"}, "unknown option"},
-                                         RefusedCase{{"--data"}, "--data"}, RefusedCase{{"--scale", "0"}, "--scale"},
-                                         RefusedCase{{"--scale", "17"}, "--scale"},
-                                         RefusedCase{{"--scale", "2x"}, "--scale"},
-                                         RefusedCase{{"--max-frames", "-1"}, "--max-frames"},
-                                         RefusedCase{{"--max-frames", "ten"}, "--max-frames"},
-                                         RefusedCase{{"--free-memory", "4294967296"}, "--free-memory"},
-                                         RefusedCase{{"--free-memory", ""}, "--free-memory"},
-                                         RefusedCase{{"--headless=yes"}, "--headless"},
-                                         RefusedCase{{"--max-frames="}, "--max-frames"},
-                                         RefusedCase{{"--scale=0"}, "--scale"},
-                                         RefusedCase{{"--help=me"}, "--help"},
-                                         RefusedCase{{"--demo", "--data", "d"}, "--demo"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedCommandLine,
+    testing::Values(RefusedCase{{"--bogus"}, "--bogus"}, RefusedCase{{"--"}, "unknown option"},
+                    RefusedCase{{"--data"}, "--data"}, RefusedCase{{"--scale", "0"}, "--scale"},
+                    RefusedCase{{"--scale", "17"}, "--scale"}, RefusedCase{{"--scale", "2x"}, "--scale"},
+                    RefusedCase{{"--max-frames", "-1"}, "--max-frames"},
+                    RefusedCase{{"--max-frames", "ten"}, "--max-frames"},
+                    RefusedCase{{"--free-memory", "4294967296"}, "--free-memory"},
+                    RefusedCase{{"--free-memory", ""}, "--free-memory"}, RefusedCase{{"--headless=yes"}, "--headless"},
+                    RefusedCase{{"--max-frames="}, "--max-frames"}, RefusedCase{{"--scale=0"}, "--scale"},
+                    RefusedCase{{"--help=me"}, "--help"}, RefusedCase{{"--demo", "--data", "d"}, "--demo"}));
 
 // The whole run refuses before anything starts: exit code 64, nothing on standard output.
 TEST(CommandLine, ARefusedRunExitsWith64AndStartsNothing) {

@@ -33,20 +33,20 @@ class OptionParser : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(OptionParser, Parses) { EXPECT_EQ(Describe(host::ParseArguments(GetParam().args, kTable)), GetParam().parsed); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, OptionParser,
-    testing::Values(ParseCase{{"song", "--seconds", "5", "out.wav"}, "2=5 | song out.wav"},
-                    ParseCase{{"--seconds=5", "song"}, "2=5 | song"},
-                    ParseCase{{"--seconds=a=b"}, "2=a=b |"},
-                    // A value that looks like an option is still the value.
-                    ParseCase{{"--seconds", "--help"}, "2=--help |"}, ParseCase{{"-h", "x"}, "1= | x"},
-                    // Short names the table lacks, and anything else, are operands.
-                    ParseCase{{"-y", "!", "-", "-hh"}, "| -y ! - -hh"},
-                    ParseCase{{"--seconds"}, "error: option --seconds needs a value"},
-                    ParseCase{{"--seconds="}, "error: option --seconds needs a value"},
-                    ParseCase{{"--help=yes"}, "error: option --help takes no value"},
-                    ParseCase{{"--sec", "5"}, "error: unknown option --sec"},
-                    ParseCase{{"--"}, "error: unknown option --"}));
+INSTANTIATE_TEST_SUITE_P(Cases, OptionParser,
+                         testing::Values(ParseCase{{"song", "--seconds", "5", "out.wav"}, "2=5 | song out.wav"},
+                                         ParseCase{{"--seconds=5", "song"}, "2=5 | song"},
+                                         ParseCase{{"--seconds=a=b"}, "2=a=b |"},
+                                         // A value that looks like an option is still the value.
+                                         ParseCase{{"--seconds", "--help"}, "2=--help |"},
+                                         ParseCase{{"-h", "x"}, "1= | x"},
+                                         // Short names the table lacks, and anything else, are operands.
+                                         ParseCase{{"-y", "!", "-", "-hh"}, "| -y ! - -hh"},
+                                         ParseCase{{"--seconds"}, "error: option --seconds needs a value"},
+                                         ParseCase{{"--seconds="}, "error: option --seconds needs a value"},
+                                         ParseCase{{"--help=yes"}, "error: option --help takes no value"},
+                                         ParseCase{{"--sec", "5"}, "error: unknown option --sec"},
+                                         ParseCase{{"--"}, "error: unknown option --"}));
 
 TEST(OptionParser, HelpHasTwoColumns) {
   EXPECT_EQ(host::OptionsHelp(kTable),

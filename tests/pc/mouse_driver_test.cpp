@@ -39,23 +39,26 @@ TEST_P(MouseButtons, AnswerEachRead) {
   EXPECT_EQ(answers, GetParam().answers);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MouseButtons,
-    testing::Values(
-        // A tap between two reads: every read of that frame sees it, the next frame does not.
-        ClickCase{"TapBetweenReads", "DUrrfrr", "1100"},
-        // Not before a read has answered it, however many frames pass.
-        ClickCase{"TapWaitsForARead", "DUfffrfr", "10"},
-        ClickCase{"LongPress", "rDrfrrUrfr", "011100"},
-        // A release and a new press between two reads of a held button: one read sees it up.
-        ClickCase{"ReleaseAndPressBetweenReads", "Drfr" "UD" "rfrr", "11011"},
-        // Two taps between two reads are one click.
-        ClickCase{"DoubleTapIsOneClick", "DUDUrfr", "10"},
-        // A release after the press was answered is answered at once, in the same frame.
-        ClickCase{"ReleaseAfterTheAnswer", "DrUr", "10"},
-        // A reset forgets what was held.
-        ClickCase{"ResetForgets", "DU0r", "0"}),
-    [](const testing::TestParamInfo<ClickCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, MouseButtons,
+                         testing::Values(
+                             // A tap between two reads: every read of that frame sees it, the next frame does not.
+                             ClickCase{"TapBetweenReads", "DUrrfrr", "1100"},
+                             // Not before a read has answered it, however many frames pass.
+                             ClickCase{"TapWaitsForARead", "DUfffrfr", "10"},
+                             ClickCase{"LongPress", "rDrfrrUrfr", "011100"},
+                             // A release and a new press between two reads of a held button: one read sees it up.
+                             ClickCase{"ReleaseAndPressBetweenReads",
+                                       "Drfr"
+                                       "UD"
+                                       "rfrr",
+                                       "11011"},
+                             // Two taps between two reads are one click.
+                             ClickCase{"DoubleTapIsOneClick", "DUDUrfr", "10"},
+                             // A release after the press was answered is answered at once, in the same frame.
+                             ClickCase{"ReleaseAfterTheAnswer", "DrUr", "10"},
+                             // A reset forgets what was held.
+                             ClickCase{"ResetForgets", "DU0r", "0"}),
+                         [](const testing::TestParamInfo<ClickCase>& info) { return std::string(info.param.name); });
 
 TEST(MouseButtons, OtherButtonsAreHeldApart) {
   pc::MouseDriver mouse(true);

@@ -53,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ToolCommandLine, RenderSecondsInEitherSpelling) {
   toolfix::ScratchDir dir;
   toolfix::WriteBytes(dir / "song.vxs", toolfix::SmallSong());
-  for (const auto& spelling : {std::vector<std::string>{"--seconds=0.5"}, std::vector<std::string>{"--seconds", "0.5"}}) {
+  for (const auto& spelling :
+       {std::vector<std::string>{"--seconds=0.5"}, std::vector<std::string>{"--seconds", "0.5"}}) {
     std::vector<std::string> args = {"render", (dir / "song.vxs").string(), (dir / "out.wav").string()};
     args.insert(args.end(), spelling.begin(), spelling.end());
     const ToolCommandLine c = tools::ParseToolCommandLine(args);
