@@ -60,7 +60,7 @@ struct Described {
 constexpr Described kHostKeys[] = {
     {"Alt+Enter", "full screen on and off"},
     {"Ctrl+F5", "write a snapshot, vornelux-NNNN.png, in the working directory"},
-    {"Ctrl+F10", "capture the mouse (relative motion) or let it go; full screen captures it"},
+    {"Ctrl+F10", "capture the mouse (relative motion, kept in the window) or let it go"},
 };
 
 constexpr Described kExitCodes[] = {

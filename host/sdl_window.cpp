@@ -142,7 +142,6 @@ class WindowFrontEnd : public FrontEnd {
     if (!texture_) Fail("cannot draw in the window");
     // The program draws its own pointer where the desktop's would be.
     SDL_ShowCursor(SDL_DISABLE);
-    captured_ = fullscreen_;
     ApplyCapture();
     Layout();
     Present(true);
@@ -183,7 +182,6 @@ class WindowFrontEnd : public FrontEnd {
   void ToggleFullScreen() {
     fullscreen_ = !fullscreen_;
     SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    if (captured_ != fullscreen_) ToggleCapture();
   }
 
   void Snapshot() {
