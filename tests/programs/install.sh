@@ -23,12 +23,19 @@ for program in vornelux vornelux-tool; do
   if readelf -S "$prefix/bin/$program" | grep -qE '\.(symtab|debug_info)'; then fail "$program is not stripped"; fi
 done
 
-# A page as plain text, on lines long enough that no word is broken.
-render() { groff -man -Tascii -ww -rLL=400n -rHY=0 -P-c -P-b -P-u "$1"; }
+# A page as plain text, on lines long enough that no word is broken; without groff, the
+# page's source with its escaped hyphens.
+render() {
+  if command -v groff >/dev/null; then
+    groff -man -Tascii -ww -rLL=400n -rHY=0 -P-c -P-b -P-u "$1"
+  else
+    sed 's/\\-/-/g' "$1"
+  fi
+}
 for page in vornelux vornelux-tool; do
   warnings=$(render "$man1/$page.1" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "$page.1: $warnings"
-  command -v man >/dev/null && { man -l "$man1/$page.1" >/dev/null 2>&1 || fail "man -l $page.1"; }
+  if command -v man >/dev/null; then man -l "$man1/$page.1" >/dev/null 2>&1 || fail "man -l $page.1"; fi
 done
 
 # Each option, window key and exit code of a program's --help (run without a display) is in
