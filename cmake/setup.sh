@@ -3,7 +3,7 @@
 # says which apt-get line to run; then configures a build folder.
 set -euo pipefail
 
-VX_PACKAGES=(cmake ninja-build g++ clang libsdl2-dev libpng-dev libgtest-dev libbenchmark-dev libxmp-dev xvfb xauth)
+VX_PACKAGES=(cmake ninja-build g++ clang libsdl2-dev libpng-dev libgtest-dev libbenchmark-dev libxmp-dev xvfb xauth xdotool)
 
 vx_missing_packages() {
   local missing=()

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "host/options.h"
 #include "host/snapshot.h"
 
 namespace host {
@@ -13,7 +14,8 @@ FrontEnd::FrontEnd(HostConsole& console, std::FILE* err, std::vector<ScriptComma
 
 void FrontEnd::OnRetrace(uint64_t frame, bool) {
   if (max_frames_ && frame > *max_frames_)
-    throw pc::MachineStop{124, "", "vornelux: stopped after frame " + std::to_string(*max_frames_) + " (--max-frames)"};
+    throw pc::MachineStop{kExitMaxFrames, "",
+                          "vornelux: stopped after frame " + std::to_string(*max_frames_) + " (--max-frames)"};
   ApplyScript(frame);
 }
 

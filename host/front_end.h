@@ -25,6 +25,8 @@ class FrontEnd : public pc::MachineHost {
   // sound. Safe to call more than once.
   virtual void Finish() {}
 
+  // Every front end calls this at each retrace: --max-frames, the mouse driver's new frame
+  // (which lets go of a quick click the program has read) and the script's commands.
   void OnRetrace(uint64_t frame, bool latest) override;
   void OnVideoMode(uint8_t mode) override;
   void OnConsoleText(std::string_view text) override;

@@ -1,6 +1,7 @@
 // PC keyboard scan codes.
 #include "host/key_codes.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -19,13 +20,19 @@ struct NamedKey {
 };
 
 constexpr NamedKey kNamedKeys[] = {
-    {"ESC", Plain(0x01)},       {"ENTER", Plain(0x1C)},    {"SPACE", Plain(0x39)},    {"TAB", Plain(0x0F)},
-    {"BACKSPACE", Plain(0x0E)}, {"LSHIFT", Plain(0x2A)},   {"RSHIFT", Plain(0x36)},   {"LCTRL", Plain(0x1D)},
-    {"LALT", Plain(0x38)},      {"RCTRL", Extended(0x1D)}, {"RALT", Extended(0x38)},  {"UP", Extended(0x48)},
-    {"DOWN", Extended(0x50)},   {"LEFT", Extended(0x4B)},  {"RIGHT", Extended(0x4D)}, {"HOME", Extended(0x47)},
-    {"END", Extended(0x4F)},    {"PGUP", Extended(0x49)},  {"PGDN", Extended(0x51)},  {"INSERT", Extended(0x52)},
-    {"DELETE", Extended(0x53)},
+    {"Esc", Plain(0x01)},       {"Enter", Plain(0x1C)},    {"Space", Plain(0x39)},    {"Tab", Plain(0x0F)},
+    {"Backspace", Plain(0x0E)}, {"LShift", Plain(0x2A)},   {"RShift", Plain(0x36)},   {"LCtrl", Plain(0x1D)},
+    {"LAlt", Plain(0x38)},      {"RCtrl", Extended(0x1D)}, {"RAlt", Extended(0x38)},  {"Up", Extended(0x48)},
+    {"Down", Extended(0x50)},   {"Left", Extended(0x4B)},  {"Right", Extended(0x4D)}, {"Home", Extended(0x47)},
+    {"End", Extended(0x4F)},    {"PgUp", Extended(0x49)},  {"PgDn", Extended(0x51)},  {"Insert", Extended(0x52)},
+    {"Delete", Extended(0x53)},
 };
+
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+         });
+}
 
 // Letters A..Z in alphabetical order.
 constexpr uint8_t kLetterCodes[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
@@ -66,8 +73,15 @@ std::optional<PcKey> KeyByName(std::string_view name) {
     return std::nullopt;
   }
   for (const NamedKey& k : kNamedKeys)
-    if (upper == k.name) return k.key;
+    if (SameName(upper, k.name)) return k.key;
   return std::nullopt;
+}
+
+std::string KeyNamesText() {
+  std::string text;
+  for (const NamedKey& k : kNamedKeys) text += std::string(k.name) + ", ";
+  return text +
+         "F1 to F12, A to Z, 0 to 9, or a scan code of set 1 in hexadecimal (0x48; 0xE048 for a key sent after E0h)";
 }
 
 std::optional<PcKey> KeyForHidUsage(int usage) {

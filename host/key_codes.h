@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct PcKey {
 // "Esc", "Enter", "Space", "Up".."Right", "F1".."F12", "A".."Z", "0".."9" and a few more,
 // in any letter case; or a set-1 make code in hexadecimal ("0x48", "0xE048" for an E0 key).
 std::optional<PcKey> KeyByName(std::string_view name);
+// Every name KeyByName knows, in one line for --help and for a script's error.
+std::string KeyNamesText();
 
 // The host keyboard's key number; nullopt for keys a PC keyboard does not have.
 std::optional<PcKey> KeyForHidUsage(int usage);

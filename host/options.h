@@ -1,5 +1,5 @@
-// The reader's command line: host options (every argument that begins with "--") and the
-// DOS program's own parameters, which keep their order.
+// The reader's command line: host options (every argument that begins with "--", and -h and
+// -V) and the DOS program's own parameters, which keep their order; its --help and exit codes.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -20,6 +20,7 @@ struct HostOptions {
   std::optional<uint32_t> free_memory;
   std::optional<uint64_t> max_frames;
   int scale = 2;
+  bool scale_given = false;
   bool fullscreen = false;
   bool aspect = false;
   std::vector<std::string> dos_arguments;
@@ -35,6 +36,12 @@ struct CommandLine {
 // `args` excludes the program name.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
-extern const char* const kUsageText;
+// --help: the options, the window's own keys, the script's key names and the exit codes.
+std::string UsageText();
+
+// The host's exit codes, beside the program's own (0, 1, 2 and input/output error numbers).
+constexpr int kExitBadOption = 64;
+constexpr int kExitNoDisplay = 69;
+constexpr int kExitMaxFrames = 124;
 
 }  // namespace host

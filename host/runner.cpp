@@ -67,7 +67,7 @@ int RunReader(const std::vector<std::string>& args, const HostStreams& streams, 
   switch (command_line.action) {
     case CommandLine::Action::kRefuse: return Refuse(streams, command_line.error);
     case CommandLine::Action::kHelp:
-      std::fputs(kUsageText, streams.out);
+      std::fputs(UsageText().c_str(), streams.out);
       std::fflush(streams.out);
       return 0;
     case CommandLine::Action::kVersion:
@@ -121,14 +121,14 @@ int RunReader(const std::vector<std::string>& args, const HostStreams& streams, 
     front_end = std::make_unique<FrontEnd>(console, streams.err, std::move(script), options.max_frames);
   } else {
     if (!make_window) {
-      std::fprintf(streams.err, "vornelux: this build has no window (use --headless)\n");
-      return 1;
+      std::fprintf(streams.err, "vornelux: no display: this build has no window (use --headless)\n");
+      return kExitNoDisplay;
     }
     std::string error;
     front_end = make_window(FrontEndParts{console, streams.err, std::move(script), options}, error);
     if (!front_end) {
       std::fprintf(streams.err, "%s\n", error.c_str());
-      return 1;
+      return kExitNoDisplay;
     }
   }
 

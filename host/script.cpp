@@ -34,7 +34,7 @@ std::string ParseAction(const std::vector<std::string>& w, ScriptCommand& comman
   if (verb == "key") {
     if (w.size() != 4) return "expected: <frame> key <KEY> down|up";
     const auto key = KeyByName(w[2]);
-    if (!key) return "unknown key '" + w[2] + "'";
+    if (!key) return "unknown key '" + w[2] + "'; keys: " + KeyNamesText();
     if (w[3] != "down" && w[3] != "up") return "expected down or up, not '" + w[3] + "'";
     command.action = ScriptKey{*key, w[3] == "down"};
     return {};

@@ -35,17 +35,29 @@ bool HostAudio::Open() {
 
 bool HostAudio::Start(pc::Machine& machine) {
   machine_ = &machine;
-  // SDL's own order, without the drivers that write files or make no sound; ALSA and sndio only where
-  // the host has sound devices, since they report their failure loudly on standard error.
-  std::error_code ec;
-  const bool sound_devices = std::filesystem::exists("/dev/snd", ec);
   bool opened = false;
-  for (int i = 0; i < SDL_GetNumAudioDrivers() && !opened; ++i) {
-    const std::string name = SDL_GetAudioDriver(i);
-    if (name == "dummy" || name == "disk" || ((name == "alsa" || name == "sndio") && !sound_devices)) continue;
-    if (SDL_AudioInit(name.c_str()) != 0) continue;
-    opened = Open();
-    if (!opened) SDL_AudioQuit();
+  // A driver named in SDL_AUDIODRIVER is the user's choice, and the only one tried, as SDL
+  // does itself; the silent "dummy" counts as a choice too.
+  if (const char* chosen = SDL_getenv("SDL_AUDIODRIVER"); chosen && *chosen) {
+    if (SDL_AudioInit(chosen) == 0) {
+      opened = Open();
+      if (!opened) SDL_AudioQuit();
+    }
+    silence_asked_ = std::string(chosen) == "dummy";
+    silent_ = opened && silence_asked_;
+  } else {
+    // SDL's own order, without the drivers that write files or make no sound; ALSA and sndio
+    // only where the host has sound devices, since they report their failure loudly on
+    // standard error.
+    std::error_code ec;
+    const bool sound_devices = std::filesystem::exists("/dev/snd", ec);
+    for (int i = 0; i < SDL_GetNumAudioDrivers() && !opened; ++i) {
+      const std::string name = SDL_GetAudioDriver(i);
+      if (name == "dummy" || name == "disk" || ((name == "alsa" || name == "sndio") && !sound_devices)) continue;
+      if (SDL_AudioInit(name.c_str()) != 0) continue;
+      opened = Open();
+      if (!opened) SDL_AudioQuit();
+    }
   }
   if (!opened && SDL_AudioInit("dummy") == 0) {
     silent_ = true;

@@ -20,11 +20,13 @@ void MouseDriver::Call(platform::MouseRegisters& regs) {
       x_ = 320;
       y_ = 100;
       frac_x_ = frac_y_ = 0;
+      answered_ = next_ = buttons_;
       regs.ax = 0xFFFF;
       regs.bx = 3;
       break;
     case 0x0003:
-      regs.bx = buttons_;
+      regs.bx = answered_ = next_;
+      next_ = buttons_;
       regs.cx = static_cast<uint16_t>(x_);
       regs.dx = static_cast<uint16_t>(y_);
       break;
@@ -75,8 +77,10 @@ void MouseDriver::MoveBy(double dx, double dy) {
 }
 
 void MouseDriver::SetButton(int button, bool down) {
-  const uint8_t bit = static_cast<uint8_t>(1 << button);
-  buttons_ = down ? (buttons_ | bit) : (buttons_ & ~bit);
+  const auto bit = static_cast<uint8_t>(1 << button);
+  buttons_ = static_cast<uint8_t>(down ? buttons_ | bit : buttons_ & ~bit);
+  // The next answer follows the button unless it already holds a change for the program.
+  if ((next_ & bit) == (answered_ & bit)) next_ = static_cast<uint8_t>((next_ & ~bit) | (buttons_ & bit));
 }
 
 }  // namespace pc

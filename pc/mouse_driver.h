@@ -7,6 +7,11 @@
 
 namespace pc {
 
+// Buttons are latched for the program, which polls: a press and a release that both come
+// between two reads of function 3 (a touchpad tap) would otherwise never be seen. A button's
+// change is held until a read has answered it; the read after that answers the button as it is
+// then. So a tap shows as one read with the button down, several taps between two reads as one,
+// and a button held longer is answered as it is, with nothing added.
 class MouseDriver {
  public:
   explicit MouseDriver(bool present) : present_(present) {}
@@ -25,7 +30,7 @@ class MouseDriver {
   bool present() const { return present_; }
   int x() const { return x_; }
   int y() const { return y_; }
-  uint8_t buttons() const { return buttons_; }
+  uint8_t buttons() const { return buttons_; }  // as the host holds them now
   int min_x() const { return min_x_; }
   int max_x() const { return max_x_; }
   int min_y() const { return min_y_; }
@@ -40,6 +45,8 @@ class MouseDriver {
   double frac_x_ = 0;
   double frac_y_ = 0;
   uint8_t buttons_ = 0;
+  uint8_t answered_ = 0;  // the buttons of the last answer to function 3
+  uint8_t next_ = 0;      // the buttons of the next answer: a change that no read has answered stays
   int min_x_ = 0;
   int max_x_ = 639;
   int min_y_ = 0;

@@ -44,6 +44,31 @@ TEST(KeyNames, UnknownNamesAndCodesAreRefused) {
     EXPECT_FALSE(host::KeyByName(name).has_value()) << name;
 }
 
+// The list that --help and a script's error give is the list the script parser takes: every
+// name in it, each end of its ranges, and its example codes.
+TEST(KeyNames, TheListedNamesAreAccepted) {
+  const std::string text = host::KeyNamesText();
+  size_t listed = 0;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find(", ", pos);
+    if (end == std::string::npos) end = text.size();
+    std::string item = text.substr(pos, end - pos);
+    pos = end + 2;
+    if (item.rfind("or ", 0) == 0) break;
+    const size_t to = item.find(" to ");
+    for (const std::string& name : {item.substr(0, to), to == std::string::npos ? item : item.substr(to + 4)}) {
+      EXPECT_TRUE(host::KeyByName(name).has_value()) << name;
+      ++listed;
+    }
+  }
+  EXPECT_GE(listed, 2u * 24);  // 21 names and 3 ranges
+  for (const char* code : {"0x48", "0xE048"}) {
+    EXPECT_NE(text.find(code), std::string::npos) << code;
+    EXPECT_TRUE(host::KeyByName(code).has_value()) << code;
+  }
+}
+
 struct HidCase {
   int usage;
   Bytes press;

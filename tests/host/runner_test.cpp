@@ -199,8 +199,10 @@ TEST(HeadlessRun, WithoutAWindowBuildAWindowedRunSaysSo) {
   host_test::ScratchFolder folder;
   bool started = false;
   const auto run = RunReaderCaptured({"--data", folder.path().string()}, [&] { started = true; });
-  EXPECT_EQ(run.exit_code, 1);
+  // Its own code: 1 is the program's "not enough memory".
+  EXPECT_EQ(run.exit_code, 69);
   EXPECT_FALSE(started);
+  EXPECT_NE(run.err.find("no display"), std::string::npos);
   EXPECT_NE(run.err.find("--headless"), std::string::npos);
 }
 

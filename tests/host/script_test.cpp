@@ -59,6 +59,9 @@ struct BadLine {
   std::string error;  // the whole line on standard error
 };
 
+// An unknown key name is answered with the names there are.
+std::string Keys() { return "; keys: " + host::KeyNamesText(); }
+
 class BadScript : public testing::TestWithParam<BadLine> {};
 
 TEST_P(BadScript, IsRefusedWithItsLineNumber) {
@@ -72,9 +75,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(BadLine{"5 key Esc down\n4 key Esc up\n",
                             "script run.txt:2: frame 4 comes before frame 5 of an earlier line"},
                     BadLine{"# header\n\n1 jump\n", "script run.txt:3: unknown command 'jump'"},
-                    BadLine{"1 key Escape down\n", "script run.txt:1: unknown key 'Escape'"},
-                    BadLine{"1 key 0x80 down\n", "script run.txt:1: unknown key '0x80'"},
-                    BadLine{"1 key 0xzz down\n", "script run.txt:1: unknown key '0xzz'"},
+                    BadLine{"1 key Escape down\n", "script run.txt:1: unknown key 'Escape'" + Keys()},
+                    BadLine{"1 key 0x80 down\n", "script run.txt:1: unknown key '0x80'" + Keys()},
+                    BadLine{"1 key 0xzz down\n", "script run.txt:1: unknown key '0xzz'" + Keys()},
                     BadLine{"1 key Esc pressed\n", "script run.txt:1: expected down or up, not 'pressed'"},
                     BadLine{"1 key Esc\n", "script run.txt:1: expected: <frame> key <KEY> down|up"},
                     BadLine{"x key Esc down\n", "script run.txt:1: 'x' is not a frame number"},
