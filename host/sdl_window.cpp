@@ -10,6 +10,7 @@
 
 #include "host/key_codes.h"
 #include "host/sdl_audio.h"
+#include "host/shown_screen.h"
 #include "host/window.h"
 #include "pc/screen.h"
 
@@ -165,39 +166,16 @@ class WindowFrontEnd : public FrontEnd {
     mouse_scale_y_ = h_px * points_per_pixel_y / pc::Vga::kHeight;
   }
 
-  // An unchanged screen is not converted or drawn again: a reader idling on a page costs next
-  // to nothing. What the picture depends on is compared, not the picture.
+  // An unchanged screen is not converted or drawn again.
   void Present(bool always = false) {
     const pc::Vga& vga = machine()->vga();
-    if (!always && !ScreenChanged(vga)) return;
+    if (!shown_.Changed(vga) && !always) return;
     pc::ConvertScreen(vga, pixels_.data());
     SDL_UpdateTexture(texture_, nullptr, pixels_.data(), pc::Vga::kWidth * 4);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, &target_);
     SDL_RenderPresent(renderer_);
-  }
-
-  // Compares the adapter's state with the one last drawn, and keeps the new one.
-  bool ScreenChanged(const pc::Vga& vga) {
-    uint8_t* saved = shown_state_.data();
-    bool changed = false;
-    auto compare = [&](const void* now, size_t bytes) {
-      if (std::memcmp(saved, now, bytes) != 0) {
-        std::memcpy(saved, now, bytes);
-        changed = true;
-      }
-      saved += bytes;
-    };
-    for (int p = 0; p < 4; ++p) compare(vga.plane(p), kShownPlaneBytes);
-    for (int c = 0; c < 16; ++c) {
-      const pc::DacColour& d = vga.dac(vga.attribute_palette(c));
-      const uint8_t colour[3] = {d.red, d.green, d.blue};
-      compare(colour, 3);
-    }
-    const uint8_t modes[2] = {vga.mode(), vga.crtc(9)};
-    compare(modes, 2);
-    return changed;
   }
 
   void PumpEvents() {
@@ -272,10 +250,8 @@ class WindowFrontEnd : public FrontEnd {
   SDL_Rect target_{0, 0, pc::Vga::kWidth, pc::Vga::kHeight};
   double mouse_scale_x_ = 1;
   double mouse_scale_y_ = 1;
-  // Rows 0..399 at most, whatever the row doubling.
-  static constexpr size_t kShownPlaneBytes = pc::Vga::kHeight * pc::Vga::kRowBytes;
   std::vector<uint32_t> pixels_;
-  std::vector<uint8_t> shown_state_ = std::vector<uint8_t>(4 * kShownPlaneBytes + 16 * 3 + 2);
+  ShownScreen shown_;
 };
 
 }  // namespace

@@ -250,6 +250,7 @@ void Machine::SyncClock() {
 void Machine::SleepUntil(Time until, bool wake_on_input) {
   if (!host_ || !host_->RealTime()) {
     AdvanceTo(until);
+    if (host_) host_->WaitEvents(until);
     return;
   }
   input_arrived_ = false;
