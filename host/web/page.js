@@ -273,6 +273,7 @@
     context: null,
     end: 0,            // the output frame where the queued sound ends
     started: false,
+    audible: false,    // sound other than silence has been queued
     underruns: 0,
     start() {
       const Context = window.AudioContext || window.webkitAudioContext;
@@ -296,9 +297,12 @@
         this.started = true;
         this.restart = false;
       } else if (this.end < at) {
-        // The queue ran dry before the reader topped it up: a gap the listener heard.
-        this.underruns++;
-        $('underruns').textContent = String(this.underruns);
+        // The queue ran dry before the reader topped it up: a gap, which a listener hears
+        // once there is sound (the card is silent until the music starts).
+        if (this.audible) {
+          this.underruns++;
+          $('underruns').textContent = String(this.underruns);
+        }
         this.end = at + Math.round(kSoundRestart * rate);
       }
       const want = at + Math.round(kSoundLead * rate) - this.end;
@@ -308,6 +312,7 @@
       const c = this.context;
       const n = left.length;
       if (!c || n === 0) return;
+      if (!this.audible) this.audible = left.some((v) => v !== 0) || right.some((v) => v !== 0);
       const buffer = c.createBuffer(2, n, c.sampleRate);
       buffer.copyToChannel(left, 0);
       buffer.copyToChannel(right, 1);
@@ -473,6 +478,7 @@
   // ---- Opening an issue from the reader's disk ----
 
   async function openFiles(fileList) {
+    if ($('open-issue').disabled) return;  // the reader is not ready, or the address was refused
     const files = {};
     for (const file of fileList) {
       const name = file.name.toUpperCase();
@@ -585,6 +591,8 @@
 
   function start() {
     $('overlay').classList.add('off');
+    // Opening an issue is a gesture too, when it comes before the click on the start screen.
+    if (!settings.headless && !sound.context) sound.start();
     run();
   }
 
@@ -631,6 +639,7 @@
       }
     }
     issueFiles = await fetchingIssue;
+    $('open-issue').disabled = false;
     if (settings.headless) {
       start();
       return;
@@ -638,10 +647,7 @@
     const button = $('start');
     button.hidden = false;
     button.focus();
-    button.addEventListener('click', () => {
-      sound.start();
-      start();
-    }, { once: true });
+    button.addEventListener('click', start, { once: true });
   }
 
   main();

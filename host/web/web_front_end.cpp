@@ -19,6 +19,8 @@ constexpr double kUnitsPerMs = static_cast<double>(pc::kUnitsPerSecond) / 1000.0
 constexpr double kHeadlessTurnMs = 40;
 // The longest sleep of a real-time wait: the sound queue is topped up at least this often.
 constexpr double kLongestSleepMs = 20;
+// The shortest time a key is down, in frames.
+constexpr uint64_t kKeyHoldFrames = 2;
 
 }  // namespace
 
@@ -109,21 +111,35 @@ void WebFrontEnd::TakeEvents() {
   pc::Machine& m = *machine();
   int32_t fields[4];
   char text[32];
+  while (const int type = vx_page_next_event(fields, text, sizeof text))
+    pending_.push_back(PageInput{type, fields[0], fields[1], text});
   bool input = false;
-  while (const int type = vx_page_next_event(fields, text, sizeof text)) {
-    switch (type) {
+  while (!pending_.empty()) {
+    const PageInput& e = pending_.front();
+    if (e.type == kPageKey && e.a == 0) {
+      // A key let go at once is held for a moment, as no finger is faster: the program
+      // looks at the keyboard once a frame. What came after it waits behind it.
+      const auto pressed = key_pressed_frame_.find(e.code);
+      if (pressed != key_pressed_frame_.end() && m.frame() < pressed->second + kKeyHoldFrames) break;
+    }
+    switch (e.type) {
       case kPageKey:
-        if (const auto usage = HidUsageForDomCode(text))
+        if (const auto usage = HidUsageForDomCode(e.code))
           if (const auto key = KeyForHidUsage(*usage))
-            for (uint8_t byte : KeyBytes(*key, fields[0] != 0)) m.keyboard().Enqueue(byte);
+            for (uint8_t byte : KeyBytes(*key, e.a != 0)) m.keyboard().Enqueue(byte);
+        if (e.a != 0)
+          key_pressed_frame_[e.code] = m.frame();
+        else
+          key_pressed_frame_.erase(e.code);
         break;
-      case kPageMouseMove: m.mouse().MoveTo(fields[0], fields[1]); break;
+      case kPageMouseMove: m.mouse().MoveTo(e.a, e.b); break;
       case kPageButton:
-        if (fields[0] >= 0 && fields[0] <= 2) m.mouse().SetButton(fields[0], fields[1] != 0);
+        if (e.a >= 0 && e.a <= 2) m.mouse().SetButton(e.a, e.b != 0);
         break;
-      case kPageConsoleKey: console_keys_.push_back(static_cast<uint8_t>(fields[0])); break;
+      case kPageConsoleKey: console_keys_.push_back(static_cast<uint8_t>(e.a)); break;
       default: break;
     }
+    pending_.pop_front();
     input = true;
   }
   if (input) m.NotifyInput();

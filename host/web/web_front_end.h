@@ -4,7 +4,9 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "host/audio_resampler.h"
@@ -51,6 +53,15 @@ class WebFrontEnd : public FrontEnd {
   std::vector<uint8_t> rgba_;
   ShownScreen shown_;
   std::deque<uint8_t> console_keys_;
+  // The page's input taken but not yet handed to the machine.
+  struct PageInput {
+    int type;
+    int a;
+    int b;
+    std::string code;
+  };
+  std::deque<PageInput> pending_;
+  std::map<std::string, uint64_t> key_pressed_frame_;  // keys down, by code: the frame they went down
 };
 
 }  // namespace host
