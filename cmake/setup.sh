@@ -70,7 +70,7 @@ vx_build_web() {
     emcmake cmake -S host/web -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DVX_DEMO_ISSUE_DIR="$PWD/build/demo_issue" >/dev/null
   fi
-  cmake --build build-web -- -j"$(nproc)" >build-web.log 2>&1 || { tail -40 build-web.log >&2; return 1; }
+  cmake --build build-web -- -j"$(nproc)" >build-web/build.log 2>&1 || { tail -40 build-web/build.log >&2; return 1; }
   rm -rf out/web
   mkdir -p out/web
   cp build-web/site/* out/web/

@@ -255,6 +255,7 @@ void Machine::SleepUntil(Time until, bool wake_on_input) {
   }
   input_arrived_ = false;
   waiting_ = true;
+  wake_on_input_ = wake_on_input;
   struct EndOfWait {
     bool& waiting;
     ~EndOfWait() { waiting = false; }

@@ -134,6 +134,9 @@ class Machine {
   Time NextRetraceEdge() const;
   // The host reports input (key, mouse): a waiting poll wakes up.
   void NotifyInput() { input_arrived_ = true; }
+  // Real-time hosts, inside WaitEvents: whether the program waits for input (a poll of the
+  // mouse or the keyboard that found nothing new), not for a moment of time.
+  bool WaitEndsOnInput() const { return waiting_ && wake_on_input_; }
 
   // ---- Sound and the timer interrupt ----
   // Renders `frames` stereo frames of the card's output and runs every timer interrupt that
@@ -210,6 +213,7 @@ class Machine {
   Time next_retrace_ = kRetraceUnits;
   bool input_arrived_ = false;
   bool waiting_ = false;  // inside SleepUntil, on a real-time host
+  bool wake_on_input_ = false;
 
   // Poll detection: a read that repeats the previous access and its answer waits for time
   // to pass instead of spinning.

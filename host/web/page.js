@@ -19,9 +19,10 @@
     'free-memory': 'value',
     'args': 'text',
   };
-  // The sound queued ahead of the output, in seconds: the latency it adds, and the margin
-  // against a late refill.
-  const kSoundLead = 0.06;
+  // The sound queued ahead of the output, in seconds: topped up to kSoundLead (the latency it
+  // adds at most) once it falls below kSoundLow, so that blocks are few and long enough.
+  const kSoundLead = 0.075;
+  const kSoundLow = 0.035;
   const kSoundRestart = 0.02;
   // A touch this close to the screen's left or right edge pushes against it (CSS pixels).
   const kTouchEdge = 28;
@@ -248,7 +249,8 @@
       turns.port2.postMessage(0);
       return;
     }
-    sleeper = { wakeUp, timer: hiddenWhileRealTime() ? 0 : setTimeout(wake, ms) };
+    // Timers count whole milliseconds: rounded down, the wait would end before its time.
+    sleeper = { wakeUp, timer: hiddenWhileRealTime() ? 0 : setTimeout(wake, Math.ceil(ms)) };
   }
 
   function hiddenWhileRealTime() {
@@ -269,29 +271,42 @@
 
   // ---- Sound ----
 
+  // The card's output, queued ahead of the audio context's clock, which also paces the timer
+  // interrupts: the reader renders what the queue wants. While the card is silent for a
+  // while, the context sleeps (an idle page costs no audio work) and the page's clock paces
+  // the reader instead, until the card sounds again.
   const sound = {
     context: null,
     end: 0,            // the output frame where the queued sound ends
     started: false,
+    restart: false,
     audible: false,    // sound other than silence has been queued
     underruns: 0,
+    quiet: 0,          // silent frames queued in a row
+    asleep: null,      // while the context sleeps: { frame, ms } where the page's clock took over
     start() {
       const Context = window.AudioContext || window.webkitAudioContext;
       this.context = new Context({ latencyHint: 'interactive' });
       this.context.resume();
       this.started = false;
       const c = this.context;
-      $('sound-info').textContent = `${c.sampleRate} Hz output, the card's 44100 Hz resampled; about ` +
+      $('sound-info').textContent = `${c.sampleRate} Hz output, the card's 44100 Hz resampled; at most ` +
         `${Math.round((kSoundLead + (c.baseLatency || 0) + (c.outputLatency || 0)) * 1000)} ms latency`;
     },
     rate() {
       return this.context ? this.context.sampleRate : 44100;
     },
+    // The output frame playing now.
+    position() {
+      const c = this.context;
+      if (this.asleep) return this.asleep.frame + Math.floor(((now() - this.asleep.ms) * c.sampleRate) / 1000);
+      return Math.ceil(c.currentTime * c.sampleRate);
+    },
     wanted() {
       const c = this.context;
-      if (!c || c.state !== 'running' || hiddenSince !== null) return 0;
+      if (!c || hiddenSince !== null || (!this.asleep && c.state !== 'running')) return 0;
       const rate = c.sampleRate;
-      const at = Math.ceil(c.currentTime * rate);
+      const at = this.position();
       if (!this.started || this.restart) {
         this.end = at + Math.round(kSoundRestart * rate);
         this.started = true;
@@ -299,20 +314,42 @@
       } else if (this.end < at) {
         // The queue ran dry before the reader topped it up: a gap, which a listener hears
         // once there is sound (the card is silent until the music starts).
-        if (this.audible) {
+        if (this.audible && !this.asleep) {
           this.underruns++;
           $('underruns').textContent = String(this.underruns);
         }
         this.end = at + Math.round(kSoundRestart * rate);
       }
-      const want = at + Math.round(kSoundLead * rate) - this.end;
-      return want >= 128 ? want : 0;
+      if (this.end - at >= kSoundLow * rate) return 0;
+      return at + Math.round(kSoundLead * rate) - this.end;
+    },
+    slackMs() {
+      const c = this.context;
+      if (!c || this.asleep || !this.started || c.state !== 'running') return 1e9;
+      return Math.max(0, ((this.end - this.position()) / c.sampleRate - kSoundLow) * 1000);
     },
     push(left, right) {
       const c = this.context;
       const n = left.length;
       if (!c || n === 0) return;
-      if (!this.audible) this.audible = left.some((v) => v !== 0) || right.some((v) => v !== 0);
+      const silent = !left.some((v) => v !== 0) && !right.some((v) => v !== 0);
+      this.quiet = silent ? this.quiet + n : 0;
+      if (this.asleep) {
+        if (silent) {
+          this.end += n;
+          return;
+        }
+        // Sound again: the context wakes, and the queue starts anew on its clock.
+        this.asleep = null;
+        c.resume();
+        this.end = Math.ceil(c.currentTime * c.sampleRate) + Math.round(kSoundRestart * c.sampleRate);
+      } else if (this.quiet >= c.sampleRate && c.state === 'running') {
+        this.asleep = { frame: this.position(), ms: now() };
+        c.suspend();
+        this.end += n;
+        return;
+      }
+      if (!silent) this.audible = true;
       const buffer = c.createBuffer(2, n, c.sampleRate);
       buffer.copyToChannel(left, 0);
       buffer.copyToChannel(right, 1);
@@ -323,11 +360,11 @@
       this.end += n;
     },
     pause() {
-      if (this.context) this.context.suspend();
+      if (this.context && !this.asleep) this.context.suspend();
     },
     resume() {
       if (!this.context) return;
-      this.context.resume();
+      if (!this.asleep) this.context.resume();
       this.restart = true;
     },
   };
@@ -584,6 +621,9 @@
     },
     audioPush(left, right) {
       sound.push(left, right);
+    },
+    audioSlackMs() {
+      return sound.slackMs();
     },
   };
 

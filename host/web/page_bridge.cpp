@@ -56,6 +56,10 @@ EM_JS(int, vx_page_audio_wanted, (), {
   return vxPage.audioWanted();
 });
 
+EM_JS(double, vx_page_audio_slack_ms, (), {
+  return vxPage.audioSlackMs();
+});
+
 EM_JS(void, vx_page_audio_push, (const float* left, const float* right, int frames), {
   vxPage.audioPush(HEAPF32.subarray(left >> 2, (left >> 2) + frames), HEAPF32.subarray(right >> 2, (right >> 2) + frames));
 });

@@ -30,6 +30,8 @@ int vx_page_stop_requested();
 // an underrun when the queue ran dry), and a block of output frames in two planes.
 int vx_page_audio_rate();
 int vx_page_audio_wanted();
+// Milliseconds until the sound queue wants more; a large number while the sound sleeps.
+double vx_page_audio_slack_ms();
 void vx_page_audio_push(const float* left, const float* right, int frames);
 
 }  // extern "C"

@@ -17,17 +17,21 @@ namespace {
 constexpr double kUnitsPerMs = static_cast<double>(pc::kUnitsPerSecond) / 1000.0;
 // Headless, the machine runs flat out; the browser gets a turn this often to stay responsive.
 constexpr double kHeadlessTurnMs = 40;
-// The longest sleep of a real-time wait: the sound queue is topped up at least this often.
-constexpr double kLongestSleepMs = 20;
-// The shortest time a key is down, in frames.
-constexpr uint64_t kKeyHoldFrames = 2;
+// A program that waits for input has nothing to do before it comes: the page sleeps this long
+// (unless input or the sound wakes it), not just until the next retrace, so that an idle
+// reader costs next to nothing.
+constexpr double kIdleSleepMs = 250;
+// A key let go at once stays down until the program has had its look: until it waits for
+// input again in a later frame, or for this many frames at most. No finger is faster.
+constexpr uint64_t kKeyHoldFrames = 8;
 
 }  // namespace
 
 WebFrontEnd::WebFrontEnd(HostConsole& console, std::vector<ScriptCommand> script, std::optional<uint64_t> max_frames,
                          bool headless)
-    : FrontEnd(console, stderr, std::move(script), max_frames),
+    : FrontEnd(console, stderr, script, max_frames),
       headless_(headless),
+      last_script_frame_(script.empty() ? 0 : script.back().frame),
       pixels_(static_cast<size_t>(pc::Vga::kWidth) * pc::Vga::kHeight),
       rgba_(4 * pixels_.size()) {}
 
@@ -60,8 +64,10 @@ void WebFrontEnd::WaitEvents(pc::Time until) {
   }
   TakeEvents();
   PumpAudio();
-  const double left_ms = static_cast<double>(until - WallTime()) / kUnitsPerMs;
-  vx_page_wait(std::clamp(left_ms, 0.0, kLongestSleepMs));
+  double ms = static_cast<double>(until - WallTime()) / kUnitsPerMs;
+  // A script's commands come at their frames, so its waits keep to the retraces.
+  if (machine()->WaitEndsOnInput() && frame_ >= last_script_frame_) ms = std::max(ms, kIdleSleepMs);
+  vx_page_wait(std::clamp(ms, 0.0, vx_page_audio_slack_ms()));
   StopIfAsked();
   TakeEvents();
   PumpAudio();
@@ -116,12 +122,8 @@ void WebFrontEnd::TakeEvents() {
   bool input = false;
   while (!pending_.empty()) {
     const PageInput& e = pending_.front();
-    if (e.type == kPageKey && e.a == 0) {
-      // A key let go at once is held for a moment, as no finger is faster: the program
-      // looks at the keyboard once a frame. What came after it waits behind it.
-      const auto pressed = key_pressed_frame_.find(e.code);
-      if (pressed != key_pressed_frame_.end() && m.frame() < pressed->second + kKeyHoldFrames) break;
-    }
+    // A key let go too soon is held down a while longer; what came after it waits behind it.
+    if (e.type == kPageKey && e.a == 0 && !ReleaseDue(e.code)) break;
     switch (e.type) {
       case kPageKey:
         if (const auto usage = HidUsageForDomCode(e.code))
@@ -145,6 +147,13 @@ void WebFrontEnd::TakeEvents() {
   if (input) m.NotifyInput();
   // Keys held back while the program had interrupts disabled go at the next chance.
   if (m.InterruptsEnabledHere()) m.DeliverKeyboard();
+}
+
+bool WebFrontEnd::ReleaseDue(const std::string& code) {
+  const auto pressed = key_pressed_frame_.find(code);
+  if (pressed == key_pressed_frame_.end()) return true;
+  const uint64_t frame = machine()->frame();
+  return (machine()->WaitEndsOnInput() && frame > pressed->second) || frame >= pressed->second + kKeyHoldFrames;
 }
 
 void WebFrontEnd::PumpAudio() {

@@ -37,11 +37,14 @@ class WebFrontEnd : public FrontEnd {
   // Renders the card's output that the page's sound queue wants now (running the timer
   // interrupts that fall in it), when the program may be interrupted here.
   void PumpAudio();
+  // Whether the release of a key may reach the machine now.
+  bool ReleaseDue(const std::string& code);
   void Present(uint64_t frame);
   // Ends the run when the page asks for it.
   void StopIfAsked();
 
   bool headless_;
+  uint64_t last_script_frame_;
   double start_ms_ = 0;
   double last_turn_ms_ = 0;
   uint64_t frame_ = 0;

@@ -3,7 +3,7 @@
 // Serves the site on this machine, runs each case in a fresh page, prints one line a case and
 // a closing "N passed, N failed"; the exit code is 1 when a case failed.
 import { spawn, spawnSync } from 'node:child_process';
-import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -125,8 +125,22 @@ async function showsSnapshot(page, name, timeoutMs) {
     if (!difference) return;
     await new Promise((r) => setTimeout(r, 100));
   }
-  if (process.env.VX_WEB_TEST_SHOTS) await page.screenshot({ path: join(process.env.VX_WEB_TEST_SHOTS, `not-${name}`) });
+  // VX_WEB_TEST_SHOTS=DIR keeps what the screen showed instead.
+  if (process.env.VX_WEB_TEST_SHOTS) {
+    const url = await page.evaluate(() => document.getElementById('screen').toDataURL('image/png'));
+    writeFileSync(join(process.env.VX_WEB_TEST_SHOTS, `not-${name}`), Buffer.from(url.slice(url.indexOf(',') + 1), 'base64'));
+  }
   throw new Error(`the screen never showed ${name}: ${difference}`);
+}
+
+// Waits until the canvas no longer shows the native run's snapshot `name`.
+async function leaves(page, name, timeoutMs) {
+  const until = Date.now() + timeoutMs;
+  while (Date.now() < until) {
+    if (firstDifference(await canvasRgb(page), nativeSnapshots[name].rgb, 640)) return;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  throw new Error(`the screen kept showing ${name}`);
 }
 
 // The page's point over a screen pixel.
@@ -217,37 +231,47 @@ test('a bad address parameter gives one line on the page and starts nothing', as
 
 test('real mouse and keys in real time open an article and come back with Esc; a quick click still opens it', async () => {
   const page = await openPage('');
-  await page.waitForSelector('#start:not([hidden])', { timeout: 10000 });
-  await page.click('#start');
-  await showsSnapshot(page, 'tour-2-contents.png', 20000);
-  // The first link line under the pointer lights up, as in the tour.
-  const link = await pointOf(page, 200, 158);
-  await page.mouse.move(link.x, link.y, { steps: 4 });
-  await showsSnapshot(page, 'tour-3-link.png', 5000);
-  await page.mouse.down();
-  await page.mouse.up();
-  await showsSnapshot(page, 'tour-4-article.png', 5000);
-  await page.keyboard.press('Escape');
-  // Back on the contents page the reader waits for the mouse to move before it lights a link.
-  const beside = await pointOf(page, 204, 158);
-  const nudge = async () => {
-    await page.mouse.move(beside.x, beside.y);
-    await new Promise((r) => setTimeout(r, 100));  // two moves at once would be no move
-    await page.mouse.move(link.x, link.y);
+  let step = 'start';
+  const at = async (what, action) => {
+    step = what;
+    await action();
   };
-  await nudge();
-  await showsSnapshot(page, 'tour-3-link.png', 5000);
-  await quickClick(page, link);
-  await showsSnapshot(page, 'tour-4-article.png', 5000);
-  await page.keyboard.press('Escape');
-  await nudge();
-  await showsSnapshot(page, 'tour-3-link.png', 5000);
-  await page.keyboard.press('Escape');
-  const v = await ended(page, 5000);
-  check(v.exitCode === 0, `exit code ${v.exitCode}`);
-  check(v.console.endsWith('Remember to vote for next issue of Vornelux!!\n\n\n'), `console: ${JSON.stringify(v.console)}`);
-  check(await page.$eval('#after', (p) => !p.hidden), 'no "read again" after the end');
-  await page.close();
+  try {
+    await page.waitForSelector('#start:not([hidden])', { timeout: 10000 });
+    await page.click('#start');
+    await at('the contents page after the title', () => showsSnapshot(page, 'tour-2-contents.png', 20000));
+    // The first link line under the pointer lights up, as in the tour.
+    const link = await pointOf(page, 200, 158);
+    const beside = await pointOf(page, 204, 158);
+    await page.mouse.move(link.x, link.y, { steps: 4 });
+    await at('the link lit under the pointer', () => showsSnapshot(page, 'tour-3-link.png', 5000));
+    await page.mouse.down();
+    await page.mouse.up();
+    await at('the article after a click', () => showsSnapshot(page, 'tour-4-article.png', 5000));
+    for (const click of ['a quick click', 'a quick click again']) {
+      await page.keyboard.press('Escape');
+      await at('leaving the article with Esc', () => leaves(page, 'tour-4-article.png', 5000));
+      // Back on the contents page the reader waits for the mouse to move before it lights a
+      // link; two moves at once would be no move.
+      await page.mouse.move(beside.x, beside.y);
+      await new Promise((r) => setTimeout(r, 100));
+      await page.mouse.move(link.x, link.y);
+      await at('the contents page, its link lit', () => showsSnapshot(page, 'tour-3-link.png', 5000));
+      if (click === 'a quick click again') break;
+      await quickClick(page, link);
+      await at(`the article after ${click}`, () => showsSnapshot(page, 'tour-4-article.png', 5000));
+    }
+    await page.keyboard.press('Escape');
+    step = 'the end after Esc on the contents page';
+    const v = await ended(page, 5000);
+    check(v.exitCode === 0, `exit code ${v.exitCode}`);
+    check(v.console.endsWith('Remember to vote for next issue of Vornelux!!\n\n\n'), `console: ${JSON.stringify(v.console)}`);
+    check(await page.$eval('#after', (p) => !p.hidden), 'no "read again" after the end');
+  } catch (e) {
+    throw new Error(`${step}: ${e.message}`);
+  } finally {
+    await page.close();
+  }
 });
 
 // ---- Run ----
