@@ -1,6 +1,7 @@
 // What an open page of the reader costs while it shows a magazine page with the music off:
 // the CPU time of all of Chromium's processes over ten seconds, as a share of one core, next
-// to the same browser showing an empty page.
+// to the same browser showing an empty page. Also how soon the title screen came (the page
+// measures it from its opening; the start click comes as soon as the page asks for it).
 //   node bench/web/idle_cpu.mjs http://127.0.0.1:8070/      (a served site: ./run --web)
 import { readdirSync, readFileSync, mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -76,7 +77,9 @@ await page.keyboard.press('F3');  // the music off
 await sleep(2000);
 const reader = await measure(browser);
 const underruns = await page.$eval('#underruns', (e) => e.textContent);
+const title = await page.$eval('#title-time', (e) => e.textContent);
 await browser.close();
 console.log(`empty page:                        ${empty.toFixed(2)} % of one core`);
 console.log(`reader on a page, music off:       ${reader.toFixed(2)} % of one core`);
 console.log(`the reader's share:                ${(reader - empty).toFixed(2)} % of one core (underruns: ${underruns})`);
+console.log(`title screen: ${title}`);

@@ -279,7 +279,6 @@
     context: null,
     end: 0,            // the output frame where the queued sound ends
     started: false,
-    restart: false,
     audible: false,    // sound other than silence has been queued
     underruns: 0,
     quiet: 0,          // silent frames queued in a row
@@ -307,10 +306,9 @@
       if (!c || hiddenSince !== null || (!this.asleep && c.state !== 'running')) return 0;
       const rate = c.sampleRate;
       const at = this.position();
-      if (!this.started || this.restart) {
+      if (!this.started) {
         this.end = at + Math.round(kSoundRestart * rate);
         this.started = true;
-        this.restart = false;
       } else if (this.end < at) {
         // The queue ran dry before the reader topped it up: a gap, which a listener hears
         // once there is sound (the card is silent until the music starts).
@@ -362,10 +360,9 @@
     pause() {
       if (this.context && !this.asleep) this.context.suspend();
     },
+    // The queue's sound waits in the suspended context and goes on from where it stopped.
     resume() {
-      if (!this.context) return;
-      if (!this.asleep) this.context.resume();
-      this.restart = true;
+      if (this.context && !this.asleep) this.context.resume();
     },
   };
 

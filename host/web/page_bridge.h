@@ -39,8 +39,8 @@ void vx_page_audio_push(const float* left, const float* right, int frames);
 // The events of vx_page_next_event.
 enum PageEvent : int {
   kPageNoEvent = 0,
-  kPageKey = 1,          // fields[0]: 1 down, 0 up; text: the key's code
-  kPageMouseMove = 2,    // fields[0], fields[1]: screen pixel
-  kPageButton = 3,       // fields[0]: 0 left, 1 right, 2 middle; fields[1]: 1 down, 0 up
-  kPageConsoleKey = 4,   // fields[0]: the character typed
+  kPageKey = 1,         // fields[0]: 1 down, 0 up; text: the key's code
+  kPageMouseMove = 2,   // fields[0], fields[1]: screen pixel
+  kPageButton = 3,      // fields[0]: 0 left, 1 right, 2 middle; fields[1]: 1 down, 0 up
+  kPageConsoleKey = 4,  // fields[0]: the character typed
 };

@@ -90,9 +90,7 @@ void WebFrontEnd::OnVideoMode(uint8_t mode) {
   vx_page_video_mode(mode);
 }
 
-void WebFrontEnd::OnDiagnostic(std::string_view line) {
-  vx_page_message(line.data(), static_cast<int>(line.size()));
-}
+void WebFrontEnd::OnDiagnostic(std::string_view line) { vx_page_message(line.data(), static_cast<int>(line.size())); }
 
 std::optional<bool> WebFrontEnd::ConsoleKeyAvailable() {
   if (headless_) return false;

@@ -71,7 +71,8 @@ TEST(AudioResampler, InputForGivesJustEnoughFrames) {
       std::vector<float> l(want), rr(want);
       if (need > 0) {
         host::AudioResampler short_of_one = r;
-        EXPECT_LT(short_of_one.Process(&input[2 * pos], need - 1, l.data(), rr.data(), want), want) << rate << " " << want;
+        EXPECT_LT(short_of_one.Process(&input[2 * pos], need - 1, l.data(), rr.data(), want), want)
+            << rate << " " << want;
       }
       EXPECT_EQ(r.Process(&input[2 * pos], need, l.data(), rr.data(), want), want) << rate << " " << want;
       pos += need;
