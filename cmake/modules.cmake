@@ -1,11 +1,5 @@
-# The program's include root: platform/ and the program's own folders, and nothing else, so that
-# a source of the program cannot name a header of the machine, the host or the tools.
-set(VX_PROGRAM_DIRS platform shell viewer song player sound)
-set(VX_PROGRAM_INCLUDE ${CMAKE_BINARY_DIR}/program_include)
-file(MAKE_DIRECTORY ${VX_PROGRAM_INCLUDE})
-foreach(dir ${VX_PROGRAM_DIRS})
-  file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${dir} ${VX_PROGRAM_INCLUDE}/${dir} SYMBOLIC)
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/program_include.cmake)
+vx_program_include_root(${CMAKE_SOURCE_DIR} VX_PROGRAM_INCLUDE)
 
 # vx_module(NAME DIR INCLUDE_ROOT): a static library of every .cpp in DIR.
 function(vx_module name dir include_root)

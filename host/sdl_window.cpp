@@ -14,6 +14,7 @@
 #include "host/numbered_snapshot.h"
 #include "host/options.h"
 #include "host/sdl_audio.h"
+#include "host/shown_screen.h"
 #include "host/window.h"
 #include "host/window_layout.h"
 #include "pc/screen.h"
@@ -249,11 +250,10 @@ class WindowFrontEnd : public FrontEnd {
     return ScreenPixelAt(target_, (x + 0.5) / points_per_pixel_x_, (y + 0.5) / points_per_pixel_y_);
   }
 
-  // An unchanged screen is not converted or drawn again: a reader idling on a page costs next
-  // to nothing. What the picture depends on is compared, not the picture.
+  // An unchanged screen is not converted or drawn again.
   void Present(bool always = false) {
     const pc::Vga& vga = machine()->vga();
-    if (!always && !ScreenChanged(vga)) return;
+    if (!shown_.Changed(vga) && !always) return;
     pc::ConvertScreen(vga, pixels_.data());
     SDL_UpdateTexture(texture_, nullptr, pixels_.data(), pc::Vga::kWidth * 4);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -261,28 +261,6 @@ class WindowFrontEnd : public FrontEnd {
     const SDL_Rect target{target_.x, target_.y, target_.w, target_.h};
     SDL_RenderCopy(renderer_, texture_, nullptr, &target);
     SDL_RenderPresent(renderer_);
-  }
-
-  // Compares the adapter's state with the one last drawn, and keeps the new one.
-  bool ScreenChanged(const pc::Vga& vga) {
-    uint8_t* saved = shown_state_.data();
-    bool changed = false;
-    auto compare = [&](const void* now, size_t bytes) {
-      if (std::memcmp(saved, now, bytes) != 0) {
-        std::memcpy(saved, now, bytes);
-        changed = true;
-      }
-      saved += bytes;
-    };
-    for (int p = 0; p < 4; ++p) compare(vga.plane(p), kShownPlaneBytes);
-    for (int c = 0; c < 16; ++c) {
-      const pc::DacColour& d = vga.dac(vga.attribute_palette(c));
-      const uint8_t colour[3] = {d.red, d.green, d.blue};
-      compare(colour, 3);
-    }
-    const uint8_t modes[2] = {vga.mode(), vga.crtc(9)};
-    compare(modes, 2);
-    return changed;
   }
 
   void PumpEvents() {
@@ -372,10 +350,8 @@ class WindowFrontEnd : public FrontEnd {
   double mouse_scale_y_ = 1;
   static constexpr size_t kScancodes = SDL_NUM_SCANCODES;
   std::bitset<kScancodes> swallowed_;
-  // Rows 0..399 at most, whatever the row doubling.
-  static constexpr size_t kShownPlaneBytes = pc::Vga::kHeight * pc::Vga::kRowBytes;
   std::vector<uint32_t> pixels_;
-  std::vector<uint8_t> shown_state_ = std::vector<uint8_t>(4 * kShownPlaneBytes + 16 * 3 + 2);
+  ShownScreen shown_;
 };
 
 }  // namespace

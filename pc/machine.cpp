@@ -174,10 +174,12 @@ void Machine::SyncClock() {
 void Machine::SleepUntil(Time until, bool wake_on_input) {
   if (!RealTime()) {
     clock_.AdvanceTo(until);
+    if (host_) host_->WaitEvents(until);
     return;
   }
   input_arrived_ = false;
   waiting_ = true;
+  wake_on_input_ = wake_on_input;
   struct EndOfWait {
     bool& waiting;
     ~EndOfWait() { waiting = false; }

@@ -91,11 +91,15 @@ class Machine : private ClockEvents {
   Time now() const { return clock_.now(); }
   uint64_t frame() const { return clock_.frame(); }
   bool RetraceActive() const { return clock_.RetraceActive(); }
+  Time NextRetraceStart() const { return clock_.NextRetraceStart(); }
   // The one place where the program waits: until `until` or, with wake_on_input, until host
   // input arrives. Headless, virtual time jumps there; in real time the host sleeps.
   void SleepUntil(Time until, bool wake_on_input);
   // The host reports input (key, mouse): a waiting poll wakes up.
   void NotifyInput() { input_arrived_ = true; }
+  // Real-time hosts, inside WaitEvents: whether the program waits for input (a poll of the
+  // mouse or the keyboard that found nothing new), not for a moment of time.
+  bool WaitEndsOnInput() const { return waiting_ && wake_on_input_; }
 
   // ---- Sound and the timer interrupt ----
   // Renders `frames` stereo frames of the card's output and runs every timer interrupt that
@@ -175,6 +179,7 @@ class Machine : private ClockEvents {
   std::atomic<platform::InterruptHandler> vectors_[256] = {};
   bool input_arrived_ = false;
   bool waiting_ = false;  // inside SleepUntil, on a real-time host
+  bool wake_on_input_ = false;
   std::atomic<uint32_t> bios_ticks_{0};
 };
 

@@ -18,7 +18,9 @@ class MachineHost {
   // Time since the machine started, for real-time hosts.
   virtual Time WallTime() { return 0; }
   // Real-time hosts: sleep until wall time `until` or the next host event, delivering the
-  // events to the machine (keys, mouse, closing the window).
+  // events to the machine (keys, mouse, closing the window). Headless hosts: called once the
+  // virtual clock has reached `until`; the host may give its own event loop a turn (a web
+  // page's browser) but leaves the machine's time alone.
   virtual void WaitEvents(Time /*until*/) {}
   // A vertical retrace began: frame `frame` (the first is 1). `latest` is false when the
   // program fell behind and a later retrace has already passed, or (real time) when the program

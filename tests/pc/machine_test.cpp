@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "platform/interrupts.h"
 #include "platform/mouse.h"
 #include "platform/ports.h"
@@ -74,6 +77,59 @@ TEST(MachinePolling, ReadsBrokenByAnotherAccessOrANewAnswerNeverWait) {
     }
     EXPECT_EQ(host.retraces, 0u);
   });
+}
+
+// A headless host is called at each wait once the clock has reached its end, so that it may
+// give its own event loop a turn (the web page's browser).
+struct TurnTakingHost : pc::MachineHost {
+  pc::Machine* machine = nullptr;
+  std::vector<std::pair<pc::Time, pc::Time>> turns;  // (until, the clock then)
+  void WaitEvents(pc::Time until) override { turns.emplace_back(until, machine->now()); }
+};
+
+TEST(MachineWaiting, AHeadlessHostHasATurnAtTheEndOfEachWait) {
+  TurnTakingHost host;
+  pc::Machine m(pc::MachineConfig{}, &host);
+  host.machine = &m;
+  m.Run([&] { vx::WaitVerticalRetrace(); });
+  ASSERT_FALSE(host.turns.empty());
+  for (const auto& [until, now] : host.turns) EXPECT_EQ(now, until);
+  EXPECT_EQ(host.turns.back().first, pc::kRetraceUnits);
+}
+
+// A real-time host on a clock of its own, which moves to the end of each wait.
+struct RealTimeHost : pc::MachineHost {
+  pc::Machine* machine = nullptr;
+  pc::Time clock = 0;
+  std::vector<bool> for_input;  // WaitEndsOnInput at each WaitEvents
+  bool RealTime() const override { return true; }
+  pc::Time WallTime() override { return clock; }
+  void WaitEvents(pc::Time until) override {
+    for_input.push_back(machine->WaitEndsOnInput());
+    clock = until;
+  }
+};
+
+TEST(MachineWaiting, ARealTimeHostLearnsWhichWaitsEndOnInput) {
+  RealTimeHost host;
+  pc::Machine m(pc::MachineConfig{}, &host);
+  host.machine = &m;
+  m.Run([&] {
+    platform::MouseRegisters r;
+    // Three rounds of the same answer make a wait loop; the fourth read waits.
+    for (int i = 0; i < 4; ++i) {
+      r = {};
+      r.ax = 3;
+      platform::MouseInterrupt(r);
+    }
+    ASSERT_FALSE(host.for_input.empty());
+    EXPECT_TRUE(host.for_input.back());  // an unchanged mouse: the wait ends on input
+    host.for_input.clear();
+    vx::WaitVerticalRetrace();
+    ASSERT_FALSE(host.for_input.empty());
+    for (bool b : host.for_input) EXPECT_FALSE(b);  // the retrace comes whatever the input
+  });
+  EXPECT_FALSE(m.WaitEndsOnInput());  // outside a wait
 }
 
 TEST(MachineKeyboard, EachByteComesWithItsOwnInterrupt) {
