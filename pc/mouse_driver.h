@@ -31,9 +31,7 @@ class MouseDriver {
   int x() const { return x_; }
   int y() const { return y_; }
   uint8_t buttons() const { return buttons_; }  // as the host holds them now
-  int min_x() const { return min_x_; }
   int max_x() const { return max_x_; }
-  int min_y() const { return min_y_; }
   int max_y() const { return max_y_; }
 
  private:
