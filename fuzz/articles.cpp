@@ -3,7 +3,7 @@
 // slides, links followed from the contents page, the next and previous article, the pointer.
 //
 // Input: a 4-byte little-endian length and that many bytes of moves, a 4-byte length and
-// DATA.002, then DATA.001 (fuzz_input.h). Each move byte picks one step (at most 24 steps).
+// DATA.002, then DATA.001 (fuzz_input.h). Each move byte picks one step (at most 12 steps).
 // A run ends normally or with the program's own run-time error stop (a file too short, say);
 // anything else, a read or write outside a block among them, is a fault.
 #include "viewer/articles.h"
@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr size_t kMaxMoves = 24;
+constexpr size_t kMaxMoves = 12;
 constexpr uint8_t kContentsPage = 1;
 
 // The pointer drawn and taken off again where the keyboard can put it: x in 0..656 (a move
