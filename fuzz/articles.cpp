@@ -79,12 +79,7 @@ void Move(uint8_t move) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto files = fuzz::SplitFiles(data, size, 3);
   const std::vector<uint8_t> moves = std::move(files[0]);
-  pc::MachineConfig config;
-  config.files["DATA.002"] = fuzz::FileOf(std::move(files[1]));
-  config.files["DATA.001"] = fuzz::FileOf(std::move(files[2]));
-  config.sound_card = false;
-  config.instant_waits = true;
-  pc::Machine machine(config);
+  pc::Machine machine(fuzz::PageMachineConfig({{"DATA.002", std::move(files[1])}, {"DATA.001", std::move(files[2])}}));
   vx::ResetProgramState();
 
   machine.Run([&] {

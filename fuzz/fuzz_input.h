@@ -7,9 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
-#include "pc/dos.h"
+#include "pc/machine.h"
 
 namespace fuzz {
 
@@ -27,8 +29,14 @@ inline std::vector<std::vector<uint8_t>> SplitFiles(const uint8_t* data, size_t 
   return files;
 }
 
-inline std::shared_ptr<const pc::FileBytes> FileOf(std::vector<uint8_t> bytes) {
-  return std::make_shared<const pc::FileBytes>(std::move(bytes));
+// A headless machine for the program's page code with the given files: no sound card (no song
+// plays in these targets) and instant waits, for speed.
+inline pc::MachineConfig PageMachineConfig(std::vector<std::pair<std::string, std::vector<uint8_t>>> files) {
+  pc::MachineConfig config;
+  for (auto& [name, bytes] : files) config.files[name] = std::make_shared<const pc::FileBytes>(std::move(bytes));
+  config.sound_card = false;
+  config.instant_waits = true;
+  return config;
 }
 
 }  // namespace fuzz

@@ -16,12 +16,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto files = fuzz::SplitFiles(data, size, 2);
-  pc::MachineConfig config;
-  config.files["DATA.003"] = fuzz::FileOf(std::move(files[0]));
-  config.files["DATA.004"] = fuzz::FileOf(std::move(files[1]));
-  config.sound_card = false;
-  config.instant_waits = true;
-  pc::Machine machine(config);
+  pc::Machine machine(fuzz::PageMachineConfig({{"DATA.003", std::move(files[0])}, {"DATA.004", std::move(files[1])}}));
   vx::ResetProgramState();
 
   uint32_t free_before = 0;
