@@ -13,6 +13,7 @@
 
 #include "fuzz_input.h"
 #include "scratch_folder.h"
+#include "shell/program_state.h"
 #include "tools/pack_fault.h"
 #include "tools/pack_issue.h"
 
@@ -40,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Write(src / "songs/song1.vxs", files[4]);
   Write(src / "songs/song2.vxs", files[4]);
 
+  vx::ResetProgramState();
   try {
     if (tools::PackIssue(src.string(), out.string()) != 2) __builtin_trap();
   } catch (const tools::PackFault& fault) {
