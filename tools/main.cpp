@@ -1,5 +1,6 @@
 // vornelux-tool: authoring and export tools for issues of the magazine.
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -14,5 +15,12 @@ int main(int argc, char** argv) {
     case tools::ToolCommandLine::Action::kRefuse: std::fprintf(stderr, "%s\n", command_line.error.c_str()); return 64;
     case tools::ToolCommandLine::Action::kRun: break;
   }
-  return command_line.command->run(command_line.arguments);
+  // The commands name every fault they expect; anything else still ends with one line and the
+  // exit code of a fault, never an abort.
+  try {
+    return command_line.command->run(command_line.arguments);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vornelux-tool: %s: %s\n", std::string(command_line.command->name).c_str(), e.what());
+    return 1;
+  }
 }
