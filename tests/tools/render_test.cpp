@@ -111,6 +111,11 @@ TEST_F(RenderCommand, RefusedSongEndsWithItsLineAndLeavesTheTargetAlone) {
   ASSERT_EQ(Render(cut), 1);
   EXPECT_EQ(toolfix::ReadBytes(wav()), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 2) << "song.vxs and out.wav only";
+  // The song is checked before the output is opened: with both at fault, the song is named.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(tools::RunRender({(dir_ / "song.vxs").string(), (dir_ / "no/out.wav").string()}), 1);
+  stderr_ = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(stderr_.rfind("vornelux-tool: " + (dir_ / "song.vxs").string() + ": not a song file", 0), 0u) << stderr_;
 }
 
 // A device given as OUT is neither replaced nor removed: a copy of /dev/null's node in the
