@@ -1,6 +1,7 @@
 // vornelux-tool: authoring and export tools for issues of the magazine.
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -15,12 +16,15 @@ int main(int argc, char** argv) {
     case tools::ToolCommandLine::Action::kRefuse: std::fprintf(stderr, "%s\n", command_line.error.c_str()); return 64;
     case tools::ToolCommandLine::Action::kRun: break;
   }
-  // The commands name every fault they expect; anything else still ends with one line and the
-  // exit code of a fault, never an abort.
+  // The commands report their faults themselves; whatever escapes them still ends with one
+  // line and exit code 1, never an abort.
+  const std::string name(command_line.command->name);
   try {
     return command_line.command->run(command_line.arguments);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "vornelux-tool: %s: not enough memory\n", name.c_str());
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "vornelux-tool: %s: %s\n", std::string(command_line.command->name).c_str(), e.what());
-    return 1;
+    std::fprintf(stderr, "vornelux-tool: %s: %s\n", name.c_str(), e.what());
   }
+  return 1;
 }

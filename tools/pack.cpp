@@ -60,8 +60,7 @@ std::vector<fs::path> ArticleFiles(const fs::path& src) {
   std::vector<fs::path> files;
   const fs::path order = src / kOrderFile;
   if (TypeOf(order) != fs::file_type::not_found) {
-    RequireRegularFile(order, "a list of article files");
-    std::istringstream lines(ReadInputText(order));
+    std::istringstream lines(ReadInputText(order, "a list of article files"));
     std::string line;
     int n = 0;
     while (std::getline(lines, line)) {
@@ -103,8 +102,7 @@ std::vector<uint8_t> Song(const fs::path& src, const std::string& stem) {
   const fs::path folder = src / kSongsFolder;
   const fs::path song = folder / (stem + ".vxs");
   if (TypeOf(song) != fs::file_type::not_found) {
-    RequireRegularFile(song, "a song file");
-    std::vector<uint8_t> bytes = ReadInputFile(song);
+    std::vector<uint8_t> bytes = ReadInputFile(song, "a song file");
     CheckSongFile(song.string(), bytes);
     return bytes;
   }
@@ -116,7 +114,7 @@ std::vector<uint8_t> Song(const fs::path& src, const std::string& stem) {
   std::sort(modules.begin(), modules.end());
   if (!modules.empty()) {
     const fs::path& module = modules.front();
-    const ModuleImport conversion = ImportModule(ReadInputFile(module));
+    const ModuleImport conversion = ImportModule(ReadInputFile(module, "a module"));
     const std::string where =
         conversion.format.empty() ? module.string() : module.string() + " (" + conversion.format + ")";
     if (!conversion.ok) throw PackFault(where, 0, conversion.error);
@@ -136,7 +134,7 @@ int PackIssue(const std::string& src_name, const std::string& dir_name) {
   if (TypeOf(src) != fs::file_type::directory) throw PackFault(src_name, 0, "not a folder");
 
   std::vector<Article> articles;
-  for (const fs::path& file : ArticleFiles(src)) articles.push_back(ParseArticle(file.string(), ReadInputText(file)));
+  for (const fs::path& file : ArticleFiles(src)) articles.push_back(ParseArticle(file.string(), ReadInputText(file, "an article")));
   std::vector<std::string> titles;
   for (size_t i = 1; i < articles.size(); ++i) {
     if (static_cast<int>(articles[i].title.size()) > kLinkTitleChars)

@@ -44,8 +44,7 @@ struct DataFile {
 
 DataFile ReadDataFile(const fs::path& dir, const std::string& name, size_t at_least) {
   DataFile file{FindDataFile(dir, name), {}};
-  RequireRegularFile(file.path, "a data file");
-  file.bytes = ReadInputFile(file.path);
+  file.bytes = ReadInputFile(file.path, "a data file");
   if (file.bytes.size() < at_least)
     throw PackFault(
         file.path.string(), 0,

@@ -246,19 +246,19 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const fs::path& s) { Put(s / "articles/01-contents.txt", "# Contents\n\n@links\n\n@links\n"); },
                  "01-contents.txt:5: a second @links (the first is on line 3)"},
         BadInput{"OrderFileIsAFolder", [](const fs::path& s) { fs::create_directories(s / "articles/order.list"); },
-                 "order.list: a folder, not a list of article files"},
+                 "order.list: is a folder, not a list of article files"},
         BadInput{"SongIsAFolder",
                  [](const fs::path& s) {
                    fs::remove(s / "songs/song1.vxs");
                    fs::create_directories(s / "songs/song1.vxs");
                  },
-                 "song1.vxs: a folder, not a song file"},
+                 "song1.vxs: is a folder, not a song file"},
         BadInput{"PictureIsAFolder",
                  [](const fs::path& s) {
                    fs::remove(s / "art/title.png");
                    fs::create_directories(s / "art/title.png");
                  },
-                 "title.png: a folder, not a PNG picture"},
+                 "title.png: is a folder, not a PNG picture"},
         BadInput{"ArticlesFolderCannotBeRead",
                  [](const fs::path& s) {
                    fs::remove_all(s / "articles");

@@ -185,7 +185,7 @@ TEST_F(Unpack, AFolderWhereADataFileBelongsIsNamedAsOne) {
   files_.erase("DATA.001");
   folders_ = {"DATA.001"};
   EXPECT_EQ(Run(), 1);
-  EXPECT_EQ(stderr_, "vornelux-tool: " + (dir_ / "in/DATA.001").string() + ": a folder, not a data file\n");
+  EXPECT_EQ(stderr_, "vornelux-tool: " + (dir_ / "in/DATA.001").string() + ": is a folder, not a data file\n");
 }
 
 TEST_F(Unpack, FindsTheDataFilesInAnyCaseAsTheReaderDoes) {
