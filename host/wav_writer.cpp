@@ -23,8 +23,18 @@ void Put32(uint8_t* p, uint32_t v) {
 
 std::string WavWriter::Open(const std::string& path) {
   Close();
-  file_ = std::fopen(path.c_str(), "wb");
-  if (!file_) return std::strerror(errno);
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return std::strerror(errno);
+  Open(file);
+  owns_file_ = true;
+  return {};
+}
+
+std::string WavWriter::Open(std::FILE* file) {
+  Close();
+  if (!file) return std::strerror(EBADF);
+  file_ = file;
+  owns_file_ = false;
   // The frames come in blocks: written as they are, without a copy into a stdio buffer.
   std::setvbuf(file_, nullptr, _IONBF, 0);
   data_bytes_ = 0;
@@ -66,7 +76,7 @@ bool WavWriter::Close() {
     WriteHeader(static_cast<uint32_t>(data_bytes_));
   else
     failed_ = true;
-  if (std::fclose(file_) != 0) failed_ = true;
+  if ((owns_file_ ? std::fclose(file_) : std::fflush(file_)) != 0) failed_ = true;
   file_ = nullptr;
   return !failed_;
 }

@@ -17,6 +17,9 @@ class WavWriter {
 
   // Returns an empty text on success, else what went wrong.
   std::string Open(const std::string& path);
+  // Writes into a stream that the caller opened and closes (a ReplacingFile's): Close fills
+  // in the header and flushes, and leaves the stream open.
+  std::string Open(std::FILE* file);
   // Interleaved left, right.
   void Write(const int16_t* frames, size_t count);
   // Fills in the header's sizes; false when any write failed.
@@ -31,6 +34,7 @@ class WavWriter {
   void WriteHeader(uint32_t data_bytes);
 
   std::FILE* file_ = nullptr;
+  bool owns_file_ = true;
   uint64_t data_bytes_ = 0;
   bool failed_ = false;
 };

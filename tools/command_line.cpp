@@ -16,14 +16,17 @@ constexpr host::OptionSpec kOptions[] = {
     {kHelp, "--help", 'h', "", "this text"},
     {kVersion, "--version", 'V', "", "the version"},
     {kSeconds, "--seconds", 0, "S",
-     "render: stop after S seconds of music; without it, where the song\n"
-     "comes back to a position it has played (10 minutes at the most)"},
+     "render: stop after S seconds of music (at least one frame, 1/44100 s,\n"
+     "at most 86400); without it, where the song comes back to a position it\n"
+     "has played, and after 10 minutes at the most"},
 };
 
 const ToolCommand kCommands[] = {
     {"render",
      "SONG OUT.wav",
-     "play a song file (or a module) into a WAV file (44100 Hz, 16-bit stereo)",
+     "play a song file (or a module) into a WAV file (44100 Hz, 16-bit stereo); without\n"
+     "      --seconds, until the song comes back to a position it has played, and 10 minutes\n"
+     "      at the most; a summary line on standard error ends it (seconds, peak, why it stopped)",
      &RunRender,
      {kSeconds}},
     {"import",
@@ -88,7 +91,8 @@ std::string ToolUsageText() {
   text +=
       "\nExit codes:\n"
       "  0    done\n"
-      "  1    a fault in the input, named on standard error\n"
+      "  1    a fault in an input or an output, named on standard error; an output is then\n"
+      "       left as it was\n"
       "  64   a bad command line\n";
   return text;
 }

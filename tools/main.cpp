@@ -1,5 +1,7 @@
 // vornelux-tool: authoring and export tools for issues of the magazine.
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -14,5 +16,15 @@ int main(int argc, char** argv) {
     case tools::ToolCommandLine::Action::kRefuse: std::fprintf(stderr, "%s\n", command_line.error.c_str()); return 64;
     case tools::ToolCommandLine::Action::kRun: break;
   }
-  return command_line.command->run(command_line.arguments);
+  // The commands report their faults themselves; whatever escapes them still ends with one
+  // line and exit code 1, never an abort.
+  const std::string name(command_line.command->name);
+  try {
+    return command_line.command->run(command_line.arguments);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "vornelux-tool: %s: not enough memory\n", name.c_str());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vornelux-tool: %s: %s\n", name.c_str(), e.what());
+  }
+  return 1;
 }

@@ -163,6 +163,7 @@ Article ParseArticle(const std::string& file, const std::string& text) {
   Block* paragraph = nullptr;
   Block* verbatim = nullptr;
   int verbatim_start = 0;
+  int links_line = 0;
   auto add = [&](BlockKind kind) -> Block& {
     article.blocks.push_back(Block{kind, {}, {}});
     return article.blocks.back();
@@ -211,6 +212,13 @@ Article ParseArticle(const std::string& file, const std::string& text) {
       if (line == "@column") {
         kind = BlockKind::kColumnBreak;
       } else if (line == "@links") {
+        // The k-th link line opens article k+1: a second set would open articles that the
+        // index does not hold, and the reader stops on them with a read error.
+        if (links_line != 0)
+          throw PackFault(file, n,
+                          "a second @links (the first is on line " + std::to_string(links_line) +
+                              "): the contents page links each article once");
+        links_line = n;
         kind = BlockKind::kLinks;
       } else if (line == "@rule") {
         kind = BlockKind::kRule;

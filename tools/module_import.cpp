@@ -4,15 +4,15 @@
 #include <xmp.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
+#include <string_view>
+#include <utility>
 
+#include "host/replacing_file.h"
 #include "tools/commands.h"
+#include "tools/input_file.h"
 #include "tools/losses.h"
 #include "tools/module_effects.h"
 #include "tools/module_patterns.h"
@@ -109,8 +109,25 @@ SongImage BuildImage(const xmp_module& m, const ModulePlan& plan, std::vector<So
   return image;
 }
 
-void Convert(const xmp_module& m, const ModuleKind& kind, ModuleImport& out) {
-  Losses losses;
+// A MOD cell has room for sample numbers up to 255, but the format has 31 samples.
+// ProTracker-style players ignore a larger number: the cell's note plays on with the
+// channel's sample, as if the cell named none. The import does the same (rather than drop
+// the note), so that the song sounds as the module does there. Returns the cells changed.
+long IgnoreSampleNumbersAbove31(xmp_module& m) {
+  constexpr int kModSamples = 31;
+  long cells = 0;
+  for (int t = 0; t < m.trk; ++t) {
+    xmp_track* track = m.xxt[t];
+    if (!track) continue;
+    for (int r = 0; r < track->rows; ++r) {
+      xmp_event& e = track->event[r];
+      if (e.ins > kModSamples) e.ins = 0, ++cells;
+    }
+  }
+  return cells;
+}
+
+void Convert(const xmp_module& m, const ModuleKind& kind, Losses losses, ModuleImport& out) {
   const ModulePlan plan = PlanModule(m, losses);
   std::vector<SongSample> samples;
   for (const auto& [instrument, sub] : plan.instruments) samples.push_back(ConvertSample(m, instrument, sub, losses));
@@ -142,16 +159,6 @@ void Convert(const xmp_module& m, const ModuleKind& kind, ModuleImport& out) {
   out.ok = true;
 }
 
-std::string ReadError(const std::filesystem::path& path, std::vector<uint8_t>& bytes) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return "is a folder, not a module";
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "cannot be opened";
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) return "cannot be read";
-  return "";
-}
-
 }  // namespace
 
 ModuleImport ImportModule(const uint8_t* data, size_t size) {
@@ -170,11 +177,14 @@ ModuleImport ImportModule(const uint8_t* data, size_t size) {
   }
   xmp_module_info module_info{};
   xmp_get_module_info(context.get(), &module_info);
-  const xmp_module& m = *module_info.mod;
+  xmp_module& m = *module_info.mod;
   std::string name;
   const ModuleKind kind = KindOf(info.type, data, size, name);
   out.format = name + ", " + std::to_string(m.chn) + (m.chn == 1 ? " channel" : " channels");
-  Convert(m, kind, out);
+  Losses losses;
+  if (kind.family == ModuleFamily::kMod)
+    losses.Add("cells with sample numbers above 31 (ignored, as ProTracker does)", IgnoreSampleNumbersAbove31(m));
+  Convert(m, kind, std::move(losses), out);
   return out;
 }
 
@@ -197,7 +207,7 @@ int RunImport(const std::string& command, const Arguments& args) {
   const std::string& in = args[0];
   const std::string& out_path = args[1];
   std::vector<uint8_t> bytes;
-  if (const std::string error = ReadError(in, bytes); !error.empty()) {
+  if (const std::string error = ReadInputFile(in, "a module", bytes); !error.empty()) {
     std::fprintf(stderr, "vornelux-tool: %s: %s\n", in.c_str(), error.c_str());
     return 1;
   }
@@ -207,13 +217,10 @@ int RunImport(const std::string& command, const Arguments& args) {
     std::fprintf(stderr, "vornelux-tool: %s: %s\n", where.c_str(), result.error.c_str());
     return 1;
   }
-  std::ofstream out_file(out_path, std::ios::binary | std::ios::trunc);
-  out_file.write(reinterpret_cast<const char*>(result.song.data()), static_cast<std::streamsize>(result.song.size()));
-  out_file.close();
-  if (!out_file) {
-    std::error_code ignored;
-    std::filesystem::remove(out_path, ignored);
-    std::fprintf(stderr, "vornelux-tool: %s: cannot be written\n", out_path.c_str());
+  // Written whole or not at all: a failed write leaves what was at out_path as it was.
+  const std::string_view song(reinterpret_cast<const char*>(result.song.data()), result.song.size());
+  if (const std::string error = host::WriteWholeFile(out_path, song); !error.empty()) {
+    std::fprintf(stderr, "vornelux-tool: %s: cannot be written: %s\n", out_path.c_str(), error.c_str());
     return 1;
   }
   if (!result.losses.empty())

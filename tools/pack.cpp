@@ -1,11 +1,12 @@
-// pack SRC DIR: reads every input first and writes the six files only when all of it is sound.
+// pack SRC DIR: reads every input first and puts the six files in place only when all of it is sound.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "tools/commands.h"
+#include "tools/input_file.h"
+#include "tools/issue_folder.h"
 #include "tools/markup.h"
 #include "tools/module_import.h"
 #include "tools/pack_fault.h"
@@ -21,26 +22,45 @@ namespace fs = std::filesystem;
 
 constexpr int kMaxArticles = 255;  // article numbers are 8-bit in the reader
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw PackFault(path.string(), 0, "cannot be read");
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+// The folder's entries; a folder that cannot be read is a fault, not an empty one.
+std::vector<fs::directory_entry> Entries(const fs::path& folder) {
+  std::error_code ec;
+  std::vector<fs::directory_entry> entries;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) entries.push_back(*it);
+  if (ec) throw PackFault(folder.string(), 0, "the folder cannot be read: " + ec.message());
+  return entries;
 }
 
-std::vector<uint8_t> ReadBytes(const fs::path& path) {
-  const std::string s = ReadText(path);
-  return std::vector<uint8_t>(s.begin(), s.end());
+bool IsRegularFile(const fs::directory_entry& entry) {
+  std::error_code ec;
+  return entry.is_regular_file(ec);
+}
+
+fs::file_type TypeOf(const fs::path& path) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (ec && status.type() != fs::file_type::not_found)
+    throw PackFault(path.string(), 0, "cannot be read: " + ec.message());
+  return status.type();
+}
+
+// An order list names files inside the articles folder: an absolute path or a step up would
+// pack whatever file of the machine it reaches.
+bool StaysInside(const fs::path& name) {
+  if (name.is_absolute() || name.has_root_name() || name.has_root_directory()) return false;
+  for (const fs::path& part : name)
+    if (part == "..") return false;
+  return true;
 }
 
 std::vector<fs::path> ArticleFiles(const fs::path& src) {
   const fs::path folder = src / kArticlesFolder;
-  if (!fs::is_directory(folder)) throw PackFault(folder.string(), 0, "the folder of articles is missing");
+  if (TypeOf(folder) != fs::file_type::directory)
+    throw PackFault(folder.string(), 0, "the folder of articles is missing");
   std::vector<fs::path> files;
   const fs::path order = src / kOrderFile;
-  if (fs::exists(order)) {
-    std::istringstream lines(ReadText(order));
+  if (TypeOf(order) != fs::file_type::not_found) {
+    std::istringstream lines(ReadInputText(order, "a list of article files"));
     std::string line;
     int n = 0;
     while (std::getline(lines, line)) {
@@ -48,14 +68,16 @@ std::vector<fs::path> ArticleFiles(const fs::path& src) {
       while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
       const size_t start = line.find_first_not_of(" \t");
       if (start == std::string::npos || line[start] == '%') continue;
-      const fs::path file = folder / line.substr(start);
-      if (!fs::is_regular_file(file))
-        throw PackFault(order.string(), n, "no article file '" + line.substr(start) + "'");
+      const std::string name = line.substr(start);
+      if (!StaysInside(name))
+        throw PackFault(order.string(), n, "'" + name + "' lies outside the folder of articles: name a file inside it");
+      const fs::path file = folder / name;
+      if (TypeOf(file) != fs::file_type::regular) throw PackFault(order.string(), n, "no article file '" + name + "'");
       files.push_back(file);
     }
   } else {
-    for (const auto& entry : fs::directory_iterator(folder))
-      if (entry.is_regular_file() && entry.path().extension() == ".txt") files.push_back(entry.path());
+    for (const fs::directory_entry& entry : Entries(folder))
+      if (IsRegularFile(entry) && entry.path().extension() == ".txt") files.push_back(entry.path());
     std::sort(files.begin(), files.end());
   }
   if (files.empty()) throw PackFault(folder.string(), 0, "no articles (the contents page is the first)");
@@ -65,7 +87,8 @@ std::vector<fs::path> ArticleFiles(const fs::path& src) {
 }
 
 std::vector<uint8_t> Picture(const fs::path& path, int height, int colours) {
-  if (!fs::exists(path)) throw PackFault(path.string(), 0, "the picture is missing");
+  if (TypeOf(path) == fs::file_type::not_found) throw PackFault(path.string(), 0, "the picture is missing");
+  RequireRegularFile(path, "a PNG picture");
   const Image image = ReadPng(path.string());
   if (image.width != kScreenWidth || image.height != height)
     throw PackFault(path.string(), 0,
@@ -78,20 +101,20 @@ std::vector<uint8_t> Picture(const fs::path& path, int height, int colours) {
 std::vector<uint8_t> Song(const fs::path& src, const std::string& stem) {
   const fs::path folder = src / kSongsFolder;
   const fs::path song = folder / (stem + ".vxs");
-  if (fs::exists(song)) {
-    std::vector<uint8_t> bytes = ReadBytes(song);
+  if (TypeOf(song) != fs::file_type::not_found) {
+    std::vector<uint8_t> bytes = ReadInputFile(song, "a song file");
     CheckSongFile(song.string(), bytes);
     return bytes;
   }
   // Any other file of that name is a tracker module (.mod, .xm, .s3m, .it, ...).
   std::vector<fs::path> modules;
-  if (fs::is_directory(folder))
-    for (const auto& entry : fs::directory_iterator(folder))
-      if (entry.is_regular_file() && entry.path().stem() == stem) modules.push_back(entry.path());
+  if (TypeOf(folder) == fs::file_type::directory)
+    for (const fs::directory_entry& entry : Entries(folder))
+      if (IsRegularFile(entry) && entry.path().stem() == stem) modules.push_back(entry.path());
   std::sort(modules.begin(), modules.end());
   if (!modules.empty()) {
     const fs::path& module = modules.front();
-    const ModuleImport conversion = ImportModule(ReadBytes(module));
+    const ModuleImport conversion = ImportModule(ReadInputFile(module, "a module"));
     const std::string where =
         conversion.format.empty() ? module.string() : module.string() + " (" + conversion.format + ")";
     if (!conversion.ok) throw PackFault(where, 0, conversion.error);
@@ -104,20 +127,14 @@ std::vector<uint8_t> Song(const fs::path& src, const std::string& stem) {
   throw PackFault(song.string(), 0, "the song is missing (" + stem + ".vxs, or a module such as " + stem + ".mod)");
 }
 
-void Write(const fs::path& path, const void* data, size_t size) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-  if (!out) throw PackFault(path.string(), 0, "cannot be written");
-}
-
 }  // namespace
 
 int PackIssue(const std::string& src_name, const std::string& dir_name) {
   const fs::path src(src_name), dir(dir_name);
-  if (!fs::is_directory(src)) throw PackFault(src_name, 0, "not a folder");
+  if (TypeOf(src) != fs::file_type::directory) throw PackFault(src_name, 0, "not a folder");
 
   std::vector<Article> articles;
-  for (const fs::path& file : ArticleFiles(src)) articles.push_back(ParseArticle(file.string(), ReadText(file)));
+  for (const fs::path& file : ArticleFiles(src)) articles.push_back(ParseArticle(file.string(), ReadInputText(file, "an article")));
   std::vector<std::string> titles;
   for (size_t i = 1; i < articles.size(); ++i) {
     if (static_cast<int>(articles[i].title.size()) > kLinkTitleChars)
@@ -139,15 +156,15 @@ int PackIssue(const std::string& src_name, const std::string& dir_name) {
   const std::vector<uint8_t> song1 = Song(src, "song1");
   const std::vector<uint8_t> song2 = Song(src, "song2");
 
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (!fs::is_directory(dir)) throw PackFault(dir_name, 0, "cannot make the output folder");
-  Write(dir / "DATA.001", texts.data(), texts.size());
-  Write(dir / "DATA.002", sizes.data(), sizes.size());
-  Write(dir / "DATA.003", picture.data(), picture.size());
-  Write(dir / "DATA.004", logo.data(), logo.size());
-  Write(dir / "DATA.005", song1.data(), song1.size());
-  Write(dir / "DATA.006", song2.data(), song2.size());
+  const auto view = [](const auto& bytes) {
+    return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  };
+  PlaceIssueFiles(dir, {{"DATA.001", texts},
+                        {"DATA.002", view(sizes)},
+                        {"DATA.003", view(picture)},
+                        {"DATA.004", view(logo)},
+                        {"DATA.005", view(song1)},
+                        {"DATA.006", view(song2)}});
   return static_cast<int>(articles.size());
 }
 
@@ -162,8 +179,10 @@ int RunPack(const Arguments& args) {
     return 0;
   } catch (const PackFault& fault) {
     std::fprintf(stderr, "vornelux-tool: %s\n", fault.Describe().c_str());
-    return 1;
+  } catch (const fs::filesystem_error& e) {
+    std::fprintf(stderr, "vornelux-tool: %s: %s\n", e.path1().string().c_str(), e.code().message().c_str());
   }
+  return 1;
 }
 
 }  // namespace tools

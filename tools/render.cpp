@@ -1,21 +1,14 @@
-// render: a song file into a WAV file.
+// Songs played through the player and the emulated card.
 #include "tools/render.h"
 
-#include <unistd.h>
-
-#include <array>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <set>
+#include <string_view>
 
-#include "host/wav_writer.h"
 #include "pc/machine.h"
 #include "platform/interrupts.h"
 #include "player/player_control.h"
@@ -24,10 +17,6 @@
 #include "shell/program_state.h"
 #include "song/song_loader.h"
 #include "song/song_store.h"
-#include "tools/commands.h"
-#include "tools/module_import.h"
-#include "tools/pack_fault.h"
-#include "tools/song_check.h"
 
 namespace tools {
 
@@ -35,6 +24,7 @@ namespace {
 
 constexpr size_t kBlockFrames = 16384;
 constexpr uint16_t kCardPort = 0x220;
+constexpr std::string_view kLoaderRefusal = "Song file DATA.005 not loaded: ";
 
 // The tick hook sits in front of the player's timer handler and watches the play position
 // on every tick. It runs inside the machine's timer interrupt.
@@ -66,29 +56,6 @@ void WatchTick() {
   if (!vx::RowCursor || !g_watch.played.insert(vx::Position).second) g_watch.back = true;
 }
 
-// A module of any format that the module library reads is imported in memory first; a file
-// that passes as a song file stays one. False with `problem` (naming the file) when the
-// import fails.
-bool ModuleToSong(const std::string& path, std::vector<uint8_t>& bytes, std::string& problem) {
-  try {
-    CheckSongFile(path, bytes);
-    return true;
-  } catch (const PackFault&) {
-  }
-  if (!IsModule(bytes)) return true;  // the loader says what is wrong with it
-  const ModuleImport module = ImportModule(bytes);
-  const std::string where = path + " (" + module.format + ")";
-  if (!module.ok) {
-    problem = where + ": " + module.error;
-    return false;
-  }
-  if (!module.losses.empty())
-    std::fprintf(stderr, "vornelux-tool: warning: %s: not carried over exactly: %s\n", where.c_str(),
-                 LossList(module.losses).c_str());
-  bytes = module.song;
-  return true;
-}
-
 }  // namespace
 
 RenderOutcome RenderSong(const std::vector<uint8_t>& song, const RenderRequest& request, const FrameSink& sink) {
@@ -111,6 +78,11 @@ RenderOutcome RenderSong(const std::vector<uint8_t>& song, const RenderRequest& 
     vx::LoadSong("DATA.005");
     if (!vx::CurrentHeader || !vx::CurrentOrderList) {
       outcome.refused = true;
+      vx::StopSound();
+      vx::FreeSong();
+      return;
+    }
+    if (request.loaded && !request.loaded()) {
       vx::StopSound();
       vx::FreeSong();
       return;
@@ -150,75 +122,14 @@ RenderOutcome RenderSong(const std::vector<uint8_t>& song, const RenderRequest& 
   if (outcome.refused) {
     outcome.report = machine.host_reports();
     while (!outcome.report.empty() && outcome.report.back() == '\n') outcome.report.pop_back();
+    // The loader names the machine's file, which the user never saw; the caller names theirs.
+    if (outcome.report.rfind(kLoaderRefusal, 0) == 0)
+      outcome.report = "not a song file that the player loads: " + outcome.report.substr(kLoaderRefusal.size());
   } else if (code != 0 || !machine.last_stop().report.empty()) {
     outcome.refused = true;
     outcome.report = machine.last_stop().report.empty() ? machine.last_stop().host_message : machine.last_stop().report;
   }
   return outcome;
-}
-
-int RunRender(const Arguments& args) {
-  std::vector<std::string> positional;
-  std::optional<double> seconds;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--seconds") {
-      if (i + 1 >= args.size()) {
-        std::fputs("vornelux-tool: render: --seconds needs a value\n", stderr);
-        return 64;
-      }
-      char* end = nullptr;
-      const double s = std::strtod(args[i + 1].c_str(), &end);
-      if (end == args[i + 1].c_str() || *end != '\0' || !(s > 0) || s > 24 * 3600) {
-        std::fprintf(stderr, "vornelux-tool: render: bad value for --seconds: '%s'\n", args[i + 1].c_str());
-        return 64;
-      }
-      seconds = s;
-      ++i;
-    } else if (args[i].size() > 2 && args[i].rfind("--", 0) == 0) {
-      std::fprintf(stderr, "vornelux-tool: render: unknown option '%s'\n", args[i].c_str());
-      return 64;
-    } else {
-      positional.push_back(args[i]);
-    }
-  }
-  if (positional.size() != 2) {
-    std::fputs("vornelux-tool: render takes SONG and OUT.wav [--seconds S] (see --help)\n", stderr);
-    return 64;
-  }
-  const std::string& song_path = positional[0];
-  const std::string& wav_path = positional[1];
-  std::ifstream in(song_path, std::ios::binary);
-  if (!in || std::filesystem::is_directory(song_path)) {
-    std::fprintf(stderr, "vornelux-tool: %s: cannot be opened\n", song_path.c_str());
-    return 1;
-  }
-  std::vector<uint8_t> song((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (std::string problem; !ModuleToSong(song_path, song, problem)) {
-    std::fprintf(stderr, "vornelux-tool: %s\n", problem.c_str());
-    return 1;
-  }
-  host::WavWriter wav;
-  if (!wav.Open(wav_path).empty()) {
-    std::fprintf(stderr, "vornelux-tool: %s: cannot be written\n", wav_path.c_str());
-    return 1;
-  }
-  RenderRequest request;
-  if (seconds) request.frames = static_cast<uint64_t>(*seconds * 44100.0 + 0.5);
-  request.progress = isatty(STDERR_FILENO) != 0;
-  const RenderOutcome outcome =
-      RenderSong(song, request, [&](const int16_t* frames, size_t n) { wav.Write(frames, n); });
-  const bool written = wav.Close();
-  if (outcome.refused) {
-    std::remove(wav_path.c_str());
-    std::fprintf(stderr, "vornelux-tool: %s: %s\n", song_path.c_str(),
-                 outcome.report.empty() ? "refused as a song file" : outcome.report.c_str());
-    return 1;
-  }
-  if (!written) {
-    std::fprintf(stderr, "vornelux-tool: %s: cannot be written\n", wav_path.c_str());
-    return 1;
-  }
-  return 0;
 }
 
 }  // namespace tools

@@ -14,11 +14,14 @@ struct RenderRequest {
   uint64_t frames = 0;
   uint64_t limit_frames = 600ull * 44100;
   bool progress = false;  // a progress line on stderr
+  // Called once the song has loaded, before the first frame; false ends the render there
+  // (frames 0, not refused). Lets a caller open its output only for a song that plays.
+  std::function<bool()> loaded;
 };
 
 struct RenderOutcome {
   bool refused = false;    // the loader refused the song, or the machine stopped
-  std::string report;      // the loader's or the machine's line when refused
+  std::string report;      // why, when refused, without the file's name
   uint64_t frames = 0;     // frames delivered to the sink
   bool came_back = false;  // ended where the song came back to a played position
 };

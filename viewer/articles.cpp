@@ -56,7 +56,7 @@ uint8_t CountArticles() {
   return static_cast<uint8_t>(size / 4);
 }
 
-void LoadArticle(uint16_t n) {
+void LayOutArticle(uint16_t n, ArticleLineSink sink, void* context) {
   platform::FileHandle index = OpenDataFile("DATA.002");
   // The sizes add up in 32 bits and wrap, as the index's arithmetic always has.
   uint32_t total = 0;
@@ -65,7 +65,6 @@ void LoadArticle(uint16_t n) {
     remaining = ReadIndexEntry(index);
     total += static_cast<uint32_t>(remaining);
   }
-  ClearColumnBuffers();
   const uint32_t offset = total - static_cast<uint32_t>(remaining);
   CloseDataFile(index);
 
@@ -84,13 +83,17 @@ void LoadArticle(uint16_t n) {
     remaining -= chunk;
     for (int i = 0; i < kColumnLines; ++i) {
       uint8_t* text_line = text + kLineChars * i;
+      uint8_t link = 0;
       if (n == 1 && text_line[0] == kLinkMarker) {
+        link = next_link;
         LinkTable[line] = next_link;
         ++next_link;
       }
       if (n == 1) text_line[0] = kBlank;
       ++line;
-      RenderLine(ColumnTable[column], i, text_line);
+      const int file_chars = chunk - kLineChars * i;
+      const int shown_chars = file_chars < 0 ? 0 : (file_chars > kLineChars ? kLineChars : file_chars);
+      sink(ArticleLine{column, i + 1, text_line, link, shown_chars}, context);
     }
     ++column;
     if (column == kColumns) remaining = 0;
@@ -100,6 +103,13 @@ void LoadArticle(uint16_t n) {
   if (LinkTable[0] == 0) LinkTable[0] = 1;
   // 80 / LinkTable[0] to the nearest integer; no quotient here lies halfway.
   BarLength = static_cast<uint8_t>((160 + LinkTable[0]) / (2 * LinkTable[0]));
+}
+
+void LoadArticle(uint16_t n) {
+  // Buffers past the article's last column stay blank.
+  ClearColumnBuffers();
+  LayOutArticle(
+      n, [](const ArticleLine& l, void*) { RenderLine(ColumnTable[l.column], l.line - 1, l.text); }, nullptr);
 }
 
 }  // namespace vx

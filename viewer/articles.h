@@ -16,6 +16,25 @@ inline uint8_t& BarLength = Viewer.BarLength;
 // Start-up: allocate the 21 column buffers and fill them with zero bytes.
 void AllocateColumnBuffers();
 uint8_t CountArticles();
+
+// One line of an article as the page shows it: its 40 character codes (on the contents page
+// with the link marker's place already blank), where it stands, the article it opens (0: none;
+// only contents lines link) and how many of its characters came from the file; the rest is
+// the blank fill of the article's last column.
+struct ArticleLine {
+  int column;  // 1..20
+  int line;    // 1..15 within the column
+  const uint8_t* text;
+  uint8_t link;
+  int file_chars;  // 0..40
+};
+using ArticleLineSink = void (*)(const ArticleLine& line, void* context);
+
+// Reads article n as the page lays it out (link table, last left column, bar length) and hands
+// each line to `sink`, without drawing anything. A damaged file ends the program with the
+// run-time error stop, as LoadArticle does.
+void LayOutArticle(uint16_t n, ArticleLineSink sink, void* context);
+// LayOutArticle, with every line drawn into the column buffers.
 void LoadArticle(uint16_t n);
 
 }  // namespace vx

@@ -684,7 +684,13 @@
     const button = $('start');
     button.hidden = false;
     button.focus();
-    button.addEventListener('click', start, { once: true });
+    // The whole screen is the start screen: a click on it anywhere, the button's included, is
+    // the gesture that starts the reader and its sound.
+    const startOnce = () => {
+      $('stage').removeEventListener('click', startOnce);
+      if (!$('overlay').classList.contains('off')) start();
+    };
+    $('stage').addEventListener('click', startOnce);
   }
 
   main();

@@ -2,6 +2,8 @@
 // small song file, a module built from cells, WAV headers read back.
 #pragma once
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -52,6 +54,13 @@ inline void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) 
   fs::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A character device node such as /dev/null's (1, 3) or /dev/full's (1, 7) at `path`, so
+// that a test can give a device as an output without going near the real one. False where
+// nodes cannot be made (without root).
+inline bool MakeDeviceNode(const fs::path& path, unsigned major_number, unsigned minor_number) {
+  return mknod(path.c_str(), S_IFCHR | 0666, makedev(major_number, minor_number)) == 0;
 }
 
 inline uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {

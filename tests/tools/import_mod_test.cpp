@@ -309,6 +309,34 @@ TEST(ImportMod, ChannelsBeyondTheCardsVoicesKeepTheirSongCommands) {
   });
 }
 
+// A cell has room for sample numbers up to 255; ProTracker-style players ignore those above
+// 31, and the channel's note plays on with the sample it has.
+TEST(ImportMod, SampleNumbersAbove31AreIgnoredAndCounted) {
+  TestModule mod = TwoPatternModule();
+  mod.order = {0};
+  mod.At(0, 4, 0) = {428, 40, 0, 0};   // plays with sample 1, the channel's
+  mod.At(0, 8, 0) = {0, 200, 0, 0};    // alone: nothing
+  mod.At(0, 12, 0) = {320, 0, 0, 0};   // still sample 1
+  mod.At(0, 16, 3) = {428, 99, 0, 0};  // a channel without a sample yet: no note
+  tools::ModuleImport c;
+  const std::vector<uint8_t> file = Convert(mod, &c);
+  EXPECT_EQ(tools::LossList(c.losses),
+            "cells with sample numbers above 31 (ignored, as ProTracker does) x3, notes without a sample (dropped) x1");
+  const std::pair<int, int> rows[] = {{4, 49}, {8, -1}, {12, 54}, {16, -1}};
+  for (const auto& [row, note] : rows) {
+    const std::vector<songfix::RowEntry> entries = EntriesAt(file, 0, row);
+    ASSERT_EQ(entries.size(), note < 0 ? 0u : 1u) << "row " << row;
+    if (note < 0) continue;
+    EXPECT_EQ(entries[0].channel, 0);
+    EXPECT_EQ(entries[0].note, note) << "row " << row;
+    EXPECT_EQ(entries[0].instrument, 0) << "row " << row << ": the instrument stays";
+  }
+  PlayRows(file, 5, [] {
+    EXPECT_EQ(vx::Channels[0].note, 49);
+    EXPECT_EQ(vx::Channels[0].instrument, 1);
+  });
+}
+
 TEST(ImportMod, SignaturesOfTheFamily) {
   const std::pair<const char*, int> cases[] = {{"M.K.", 4}, {"M!K!", 4},  {"FLT4", 4}, {"8CHN", 8},
                                                {"2CHN", 2}, {"12CH", 12}, {"32CH", 32}};

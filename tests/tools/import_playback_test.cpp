@@ -162,8 +162,9 @@ TEST_F(ModuleCommands, RenderImportsAModuleOnTheWay) {
       << stderr_;
   ASSERT_EQ(Capture([&] { return tools::RunRender({(dir_ / "song.vxs").string(), song_wav}); }), 0) << stderr_;
   ASSERT_EQ(Capture([&] { return tools::RunRender({(dir_ / "song.xm").string(), module_wav}); }), 0) << stderr_;
-  EXPECT_NE(stderr_.find("tremolo x1"), std::string::npos) << stderr_;
-  EXPECT_EQ(std::count(stderr_.begin(), stderr_.end(), '\n'), 1) << stderr_;
+  EXPECT_NE(stderr_.find("song.xm (XM, 4 channels): not carried over exactly: tremolo x1\n"), std::string::npos)
+      << stderr_;
+  EXPECT_EQ(std::count(stderr_.begin(), stderr_.end(), '\n'), 2) << "the warning and the summary: " << stderr_;
   EXPECT_EQ(toolfix::ReadBytes(module_wav), toolfix::ReadBytes(song_wav));
 }
 
@@ -178,6 +179,7 @@ TEST_F(ModuleCommands, ImportRefusalsAreOneLine) {
       {(dir_ / "folder.xm").string(), "folder.xm: is a folder, not a module"},
       {(dir_ / "missing.s3m").string(), "missing.s3m: cannot be opened"},
       {(dir_ / "noise.it").string(), "noise.it: the module library cannot read it: not a format it knows"},
+      {"/proc/self/mem", "/proc/self/mem: cannot be read: Input/output error"},  // every read fails there
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Capture([&] { return tools::RunImport("import", {c.in, (dir_ / "out.vxs").string()}); }), 1);
@@ -189,6 +191,34 @@ TEST_F(ModuleCommands, ImportRefusalsAreOneLine) {
   EXPECT_EQ(Capture([&] { return tools::RunRender({(dir_ / "folder.xm").string(), (dir_ / "o.wav").string()}); }), 1);
   EXPECT_NE(stderr_.find("folder.xm: "), std::string::npos) << stderr_;
   EXPECT_EQ(std::count(stderr_.begin(), stderr_.end(), '\n'), 1) << stderr_;
+}
+
+// The song file replaces OUT whole, or OUT stays as it was; a folder or a device given as OUT
+// is never removed (a copy of /dev/full's node stands in for the real one).
+TEST_F(ModuleCommands, ImportWritesItsOutputWholeOrNotAtAll) {
+  const std::vector<uint8_t> module = modfix::XmBytes(LoudnessModule());
+  toolfix::WriteBytes(dir_ / "song.xm", module);
+  toolfix::WriteBytes(dir_ / "noise.it", std::vector<uint8_t>(3000, 0x55));
+  std::filesystem::create_directories(dir_ / "folder");
+  std::vector<std::pair<std::string, std::string>> cases = {
+      {"folder", "cannot be written: Is a directory"},
+      {"no/out.vxs", "cannot be written: No such file or directory"},
+  };
+  if (toolfix::MakeDeviceNode(dir_ / "full", 1, 7))
+    cases.push_back({"full", "cannot be written: No space left on device"});
+  for (const auto& [out, message] : cases) {
+    const std::string path = (dir_ / out).string();
+    EXPECT_EQ(Capture([&] { return tools::RunImport("import", {(dir_ / "song.xm").string(), path}); }), 1);
+    EXPECT_EQ(stderr_, "vornelux-tool: " + path + ": " + message + "\n");
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ / "folder"));
+  EXPECT_EQ(std::filesystem::is_character_file(dir_ / "full"), cases.size() == 3);
+  const std::string out = (dir_ / "out.vxs").string();
+  toolfix::WriteBytes(out, {'k', 'e', 'e', 'p'});
+  EXPECT_EQ(Capture([&] { return tools::RunImport("import", {(dir_ / "noise.it").string(), out}); }), 1);
+  EXPECT_EQ(toolfix::ReadBytes(out), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+  EXPECT_EQ(Capture([&] { return tools::RunImport("import", {(dir_ / "song.xm").string(), out}); }), 0) << stderr_;
+  EXPECT_EQ(toolfix::ReadBytes(out), tools::ImportModule(module).song);
 }
 
 TEST_F(ModuleCommands, PackTakesAnyModuleFormat) {

@@ -232,17 +232,87 @@ INSTANTIATE_TEST_SUITE_P(
                  "song1.vxs: the song is missing"},
         BadInput{"OrderFileNamesNothing",
                  [](const fs::path& s) { Put(s / "articles/order.list", "01-contents.txt\n\n04-gamma.txt\n"); },
-                 "order.list:3: no article file '04-gamma.txt'"}),
+                 "order.list:3: no article file '04-gamma.txt'"},
+        BadInput{"OrderFileNamesAnAbsolutePath",
+                 [](const fs::path& s) { Put(s / "articles/order.list", "01-contents.txt\n/etc/hostname\n"); },
+                 "order.list:2: '/etc/hostname' lies outside the folder of articles"},
+        BadInput{"OrderFileStepsUp",
+                 [](const fs::path& s) {
+                   Put(s / "outside.txt", "# Outside\n");
+                   Put(s / "articles/order.list", "01-contents.txt\n% a comment\n../outside.txt\n");
+                 },
+                 "order.list:3: '../outside.txt' lies outside the folder of articles"},
+        BadInput{"SecondLinks",
+                 [](const fs::path& s) { Put(s / "articles/01-contents.txt", "# Contents\n\n@links\n\n@links\n"); },
+                 "01-contents.txt:5: a second @links (the first is on line 3)"},
+        BadInput{"OrderFileIsAFolder", [](const fs::path& s) { fs::create_directories(s / "articles/order.list"); },
+                 "order.list: is a folder, not a list of article files"},
+        BadInput{"SongIsAFolder",
+                 [](const fs::path& s) {
+                   fs::remove(s / "songs/song1.vxs");
+                   fs::create_directories(s / "songs/song1.vxs");
+                 },
+                 "song1.vxs: is a folder, not a song file"},
+        BadInput{"PictureIsAFolder",
+                 [](const fs::path& s) {
+                   fs::remove(s / "art/title.png");
+                   fs::create_directories(s / "art/title.png");
+                 },
+                 "title.png: is a folder, not a PNG picture"},
+        BadInput{"ArticlesFolderCannotBeRead",
+                 [](const fs::path& s) {
+                   fs::remove_all(s / "articles");
+                   fs::create_directory_symlink("articles", s / "articles");
+                 },
+                 "articles: cannot be read: Too many levels of symbolic links"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PackFolder, RunPackExitsWithOneOnAFault) {
-  Put(src_ / "articles/02-alpha.txt", "# Alpha\n\n\u2603\n");
-  ::testing::internal::CaptureStderr();
-  const int code = tools::RunPack({src_.string(), out_.string()});
-  const std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(code, 1);
-  EXPECT_NE(err.find("02-alpha.txt:3:"), std::string::npos) << err;
-  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  const BadInput faults[] = {
+      {"InTheMarkup", [](const fs::path& s) { Put(s / "articles/02-alpha.txt", "# Alpha\n\n\u2603\n"); },
+       "02-alpha.txt:3:"},
+      {"InTheFileSystem",
+       [](const fs::path& s) {
+         fs::remove_all(s / "songs");
+         fs::create_directory_symlink("songs", s / "songs");
+       },
+       "song1.vxs: cannot be read: Too many levels of symbolic links"},
+  };
+  for (const BadInput& fault : faults) {
+    SetUp();
+    fault.spoil(src_);
+    ::testing::internal::CaptureStderr();
+    const int code = tools::RunPack({src_.string(), out_.string()});
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 1) << fault.name;
+    EXPECT_NE(err.find(fault.message), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  }
+}
+
+// A pack that fails while putting the files in place leaves the issue that was there before,
+// every one of its files, and the other files of the folder.
+TEST_F(PackFolder, AFileThatCannotBeReplacedLeavesTheOldIssueWhole) {
+  ASSERT_EQ(PackFaultMessage(), "");
+  Put(out_ / "notes.txt", "mine");
+  std::vector<std::vector<uint8_t>> before;
+  for (const char* name : {"DATA.001", "DATA.002", "DATA.004", "DATA.005", "DATA.006"})
+    before.push_back(Bytes(out_ / name));
+  fs::remove(out_ / "DATA.003");
+  fs::create_directories(out_ / "DATA.003/inside");
+  Put(src_ / "articles/03-beta.txt", "# Beta, longer now\n\nA second paragraph follows the first.\n");
+  EXPECT_EQ(PackFaultMessage(),
+            (out_ / "DATA.003").string() + ": a folder stands where the data file goes; nothing was written");
+  std::vector<std::vector<uint8_t>> after;
+  for (const char* name : {"DATA.001", "DATA.002", "DATA.004", "DATA.005", "DATA.006"})
+    after.push_back(Bytes(out_ / name));
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(Bytes(out_ / "notes.txt"), std::vector<uint8_t>({'m', 'i', 'n', 'e'}));
+  // Nothing is left beside the folder either.
+  std::vector<std::string> beside;
+  for (const auto& entry : fs::directory_iterator(root_)) beside.push_back(entry.path().filename().string());
+  std::sort(beside.begin(), beside.end());
+  EXPECT_EQ(beside, (std::vector<std::string>{"out", "src"}));
 }
 
 TEST_F(PackFolder, RunPackRefusesABadCommandLine) {

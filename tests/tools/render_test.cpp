@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -56,7 +58,7 @@ class RenderCommand : public ::testing::Test {
 };
 
 TEST_F(RenderCommand, WritesTheRequestedSeconds) {
-  const std::pair<const char*, uint64_t> cases[] = {{"0.5", 22050}, {"2", 88200}, {"0.0001", 4}};
+  const std::pair<const char*, uint64_t> cases[] = {{"0.5", 22050}, {"2", 88200}, {"0.0001", 4}, {"0.0000114", 1}};
   for (const auto& [seconds, frames] : cases) {
     ASSERT_EQ(Render(toolfix::SmallSong(), {"--seconds", seconds}), 0) << stderr_;
     EXPECT_EQ(WavFrames(), frames) << seconds;
@@ -96,22 +98,119 @@ TEST_F(RenderCommand, TheNoteSounds) {
   EXPECT_GT(peak_after, 1000);
 }
 
-TEST_F(RenderCommand, RefusedSongEndsWithItsLine) {
+TEST_F(RenderCommand, RefusedSongEndsWithItsLineAndLeavesTheTargetAlone) {
   std::vector<uint8_t> cut = toolfix::SmallSong();
   cut.resize(cut.size() - 10);
   ASSERT_EQ(Render(cut), 1);
-  EXPECT_NE(stderr_.find("song.vxs: "), std::string::npos) << stderr_;
+  EXPECT_NE(stderr_.find("song.vxs: not a song file that the player loads: "), std::string::npos) << stderr_;
+  EXPECT_EQ(stderr_.find("DATA.005"), std::string::npos) << "the machine's file name: " << stderr_;
   EXPECT_EQ(std::count(stderr_.begin(), stderr_.end(), '\n'), 1) << stderr_;
   EXPECT_FALSE(std::filesystem::exists(wav()));
+  // A file that was there stays as it was.
+  toolfix::WriteBytes(wav(), {'k', 'e', 'e', 'p'});
+  ASSERT_EQ(Render(cut), 1);
+  EXPECT_EQ(toolfix::ReadBytes(wav()), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 2) << "song.vxs and out.wav only";
+  // The song is checked before the output is opened: with both at fault, the song is named.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(tools::RunRender({(dir_ / "song.vxs").string(), (dir_ / "no/out.wav").string()}), 1);
+  stderr_ = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(stderr_.rfind("vornelux-tool: " + (dir_ / "song.vxs").string() + ": not a song file", 0), 0u) << stderr_;
+}
+
+// A device given as OUT is neither replaced nor removed: a copy of /dev/null's node in the
+// scratch folder stands in for the real one.
+TEST_F(RenderCommand, ADeviceTargetIsNeverRemoved) {
+  const std::filesystem::path node = dir_ / "null";
+  if (!toolfix::MakeDeviceNode(node, 1, 3)) GTEST_SKIP() << "device nodes cannot be made here";
+  std::vector<uint8_t> cut = toolfix::SmallSong();
+  cut.resize(cut.size() - 10);
+  for (const auto& song : {cut, toolfix::SmallSong()}) {
+    toolfix::WriteBytes(dir_ / "song.vxs", song);
+    testing::internal::CaptureStderr();
+    tools::RunRender({(dir_ / "song.vxs").string(), node.string(), "--seconds", "0.1"});
+    stderr_ = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(std::filesystem::is_character_file(node)) << stderr_;
+  }
+}
+
+TEST_F(RenderCommand, UnreadableInputsAndUnwritableOutputsEndWithOneLine) {
+  std::filesystem::create_directories(dir_ / "folder");
+  toolfix::WriteBytes(dir_ / "song.vxs", toolfix::SmallSong());
+  const std::string song = (dir_ / "song.vxs").string(), out = wav().string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;  // the start of the one line after "vornelux-tool: "
+  };
+  const Case cases[] = {
+      {{(dir_ / "folder").string(), out}, (dir_ / "folder").string() + ": is a folder, not a song file or module"},
+      {{(dir_ / "missing.vxs").string(), out}, (dir_ / "missing.vxs").string() + ": cannot be opened: "},
+      {{"/proc/self/mem", out}, "/proc/self/mem: cannot be read: "},  // every read fails there
+      {{song, (dir_ / "folder").string()}, (dir_ / "folder").string() + ": cannot be written: "},
+      {{song, (dir_ / "no/out.wav").string()}, (dir_ / "no/out.wav").string() + ": cannot be written: "},
+  };
+  for (const Case& c : cases) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(tools::RunRender(c.args), 1) << c.line;
+    stderr_ = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(stderr_.rfind("vornelux-tool: " + c.line, 0), 0u) << stderr_;
+    EXPECT_EQ(std::count(stderr_.begin(), stderr_.end(), '\n'), 1) << stderr_;
+    EXPECT_FALSE(std::filesystem::exists(wav()));
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ / "folder"));
+}
+
+// The last line on standard error: seconds, frames, peak, and why the render stopped.
+TEST_F(RenderCommand, EndsWithASummary) {
+  // Speed 31 at the slowest tempo: six patterns play for longer than the 10-minute limit.
+  const std::vector<uint8_t> slow = toolfix::SmallSong(6, {0x80, 15, 31, 0x80, 15, 46});
+  struct Case {
+    std::vector<uint8_t> song;
+    std::vector<std::string> options;
+    const char* stop;
+  };
+  const Case cases[] = {
+      {toolfix::SmallSong(2), {}, "; stopped where the song came back to a position it had played\n"},
+      {toolfix::SmallSong(), {"--seconds", "0.5"}, "; stopped after --seconds\n"},
+      {slow, {}, "; stopped at the limit of 10 minutes (the song had not come back to a position it had played)\n"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Render(c.song, c.options), 0) << stderr_;
+    const uint64_t frames = WavFrames();
+    int peak = 0;
+    const std::vector<uint8_t> w = toolfix::ReadBytes(wav());
+    for (size_t at = 44; at + 1 < w.size(); at += 2)
+      peak = std::max(peak, std::abs(int{static_cast<int16_t>(toolfix::Le16(w, at))}));
+    ASSERT_GT(peak, 0);
+    char expected[160];
+    std::snprintf(expected, sizeof expected, "vornelux-tool: %s: %.2f s rendered (%llu frames), peak %.1f dBFS",
+                  wav().c_str(), frames / 44100.0, static_cast<unsigned long long>(frames),
+                  20 * std::log10(peak / 32768.0));
+    EXPECT_EQ(stderr_, expected + std::string(c.stop));
+  }
+  EXPECT_EQ(WavFrames(), 600u * 44100);
+  // Nothing sounds before the first row tick.
+  ASSERT_EQ(Render(toolfix::SmallSong(), {"--seconds", "0.0001"}), 0) << stderr_;
+  EXPECT_NE(stderr_.find(" (4 frames), silent; "), std::string::npos) << stderr_;
 }
 
 TEST_F(RenderCommand, BadCommandLines) {
   const std::vector<std::string> cases[] = {
-      {"--seconds"}, {"--seconds", "x"}, {"--seconds", "-1"}, {"--seconds", "0"}, {"--loud"},
+      {"--seconds"},
+      {"--seconds", "x"},
+      {"--seconds", "-1"},
+      {"--seconds", "0"},
+      {"--seconds", "0.0000113"},  // rounds to no frame; 0 frames would mean the whole song
+      {"--seconds", "1e-300"},
+      {"--seconds", "nan"},
+      {"--seconds", "inf"},
+      {"--seconds", "86401"},
+      {"--loud"},
   };
   for (const auto& options : cases) {
-    EXPECT_EQ(Render(toolfix::SmallSong(), options), 64) << options[0];
-    EXPECT_FALSE(stderr_.empty());
+    EXPECT_EQ(Render(toolfix::SmallSong(), options), 64) << options.back();
+    EXPECT_EQ(std::count(stderr_.begin(), stderr_.end(), '\n'), 1) << stderr_;
+    EXPECT_FALSE(std::filesystem::exists(wav()));
   }
   testing::internal::CaptureStderr();
   EXPECT_EQ(tools::RunRender({"only-one"}), 64);

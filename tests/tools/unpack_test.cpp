@@ -7,6 +7,7 @@
 
 #include "../support/tool_files.h"
 #include "tools/commands.h"
+#include "tools/song_wav.h"
 
 namespace {
 
@@ -93,6 +94,7 @@ class Unpack : public ::testing::Test {
     fs::remove_all(dir_ / "in");
     fs::create_directories(dir_ / "in");
     for (const auto& [name, bytes] : files_) toolfix::WriteBytes(dir_ / "in" / name, bytes);
+    for (const std::string& name : folders_) fs::create_directories(dir_ / "in" / name);
     testing::internal::CaptureStderr();
     const int code = tools::RunUnpack({(dir_ / "in").string(), (dir_ / "out").string()});
     stderr_ = testing::internal::GetCapturedStderr();
@@ -101,6 +103,7 @@ class Unpack : public ::testing::Test {
 
   toolfix::ScratchDir dir_;
   std::map<std::string, std::vector<uint8_t>> files_;
+  std::vector<std::string> folders_;
   std::string stderr_;
 };
 
@@ -178,10 +181,95 @@ TEST_F(Unpack, MissingAndShortFilesAreNamed) {
   }
 }
 
+TEST_F(Unpack, AFolderWhereADataFileBelongsIsNamedAsOne) {
+  files_.erase("DATA.001");
+  folders_ = {"DATA.001"};
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(stderr_, "vornelux-tool: " + (dir_ / "in/DATA.001").string() + ": is a folder, not a data file\n");
+}
+
+TEST_F(Unpack, FindsTheDataFilesInAnyCaseAsTheReaderDoes) {
+  files_["Data.001"] = files_["DATA.001"];
+  files_["data.006"] = files_["DATA.006"];
+  files_.erase("DATA.001");
+  files_.erase("DATA.006");
+  ASSERT_EQ(Run(), 0) << stderr_;
+  EXPECT_NE(toolfix::ReadText(dir_ / "out/articles/01.txt").find("Second article"), std::string::npos);
+}
+
+TEST_F(Unpack, HeadingsAreTheTitlesOfTheContentsLinkLines) {
+  // The link lines as pack writes them: the marker, an arrow, the title. Article 4 has no line.
+  const std::string contents = Line(" CONTENTS") + Line("\" \x10 Second article  ") + Line("\"Third");
+  files_["DATA.001"] = Bytes(contents + "second" + "third" + "fourth");
+  files_["DATA.002"] = Sizes({static_cast<int32_t>(contents.size()), 6, 5, 6});
+  ASSERT_EQ(Run(), 0) << stderr_;
+  const std::string html = toolfix::ReadText(dir_ / "out/issue.html");
+  for (const char* heading : {"<h2>Contents</h2>", "<h2>Second article</h2>", "<h2>Third</h2>", "<h2>Article 4</h2>"})
+    EXPECT_NE(html.find(heading), std::string::npos) << heading << "\n" << html;
+}
+
+// The reader keeps the article's number in 8 bits: with 256 or more index entries it still
+// opens articles 1..255 (through the contents' links, and Up from the empty page 0).
+TEST_F(Unpack, ExportsEveryArticleTheReaderCanOpen) {
+  struct Case {
+    int entries;
+    int exported;
+  };
+  for (const Case c : {Case{3, 3}, Case{256, 255}, Case{300, 255}}) {
+    std::vector<int32_t> sizes(c.entries, 1);
+    files_["DATA.001"] = Bytes(std::string(c.entries, 'a'));
+    files_["DATA.002"] = Sizes(sizes);
+    ASSERT_EQ(Run(), 0) << stderr_;
+    const std::string name = c.exported < 100 ? "%02d" : "%03d";
+    char last[16], past[16];
+    std::snprintf(last, sizeof last, (name + ".txt").c_str(), c.exported);
+    std::snprintf(past, sizeof past, (name + ".txt").c_str(), c.exported + 1);
+    EXPECT_EQ(toolfix::ReadText(dir_ / "out/articles" / last), Line("a") + "\n") << c.entries;
+    EXPECT_FALSE(fs::exists(dir_ / "out/articles" / past)) << c.entries;
+    const std::string html = toolfix::ReadText(dir_ / "out/issue.html");
+    EXPECT_NE(html.find("id=\"article-" + std::to_string(c.exported) + "\""), std::string::npos) << c.entries;
+    fs::remove_all(dir_ / "out");
+  }
+}
+
+// A negative size reads nothing: the reader shows an empty page, and the articles after it
+// start where the sizes add up to.
+TEST_F(Unpack, ANegativeSizeIsAnEmptyPage) {
+  files_["DATA.001"] = Bytes("contents" + std::string("third"));
+  files_["DATA.002"] = Sizes({8, -3, 8});
+  ASSERT_EQ(Run(), 0) << stderr_;
+  EXPECT_EQ(toolfix::ReadText(dir_ / "out/articles/02.txt"), "");
+  EXPECT_EQ(toolfix::ReadText(dir_ / "out/articles/03.txt"), Line("ntsthird") + "\n");
+}
+
 TEST_F(Unpack, RefusedSongIsNamed) {
   files_["DATA.006"].resize(100);
   EXPECT_EQ(Run(), 1);
   EXPECT_NE(stderr_.find("DATA.006: "), std::string::npos) << stderr_;
+}
+
+TEST(UnpackSong, ASongStillGoingAtTheLimitIsCutWithOneLineSayingWhereAndWhy) {
+  toolfix::ScratchDir dir;
+  const fs::path wav = dir / "song1.wav";
+  struct Case {
+    uint64_t limit_frames;
+    bool cut;
+  };
+  // The song comes back to its start after 64 rows of 6 ticks, 7.7 seconds.
+  for (const Case c : {Case{44100, true}, Case{tools::kExportLimitFrames, false}}) {
+    testing::internal::CaptureStderr();
+    tools::WriteSongWav(toolfix::SmallSong(), "in/DATA.005", wav, c.limit_frames);
+    const std::string err = testing::internal::GetCapturedStderr();
+    const auto frames = (fs::file_size(wav) - 44) / 4;
+    if (c.cut) {
+      EXPECT_EQ(frames, 44100u);
+      EXPECT_EQ(err, "vornelux-tool: in/DATA.005: cut at 1.0 s in " + wav.string() +
+                         ": the song has not come back to a position it has played by then\n");
+    } else {
+      EXPECT_GT(frames, 7 * 44100u);
+      EXPECT_EQ(err, "");
+    }
+  }
 }
 
 }  // namespace

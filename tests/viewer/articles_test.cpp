@@ -148,6 +148,40 @@ TEST_F(ArticlesTest, ContentsMarkersNumberTheLinksAndAreDrawnBlank) {
   EXPECT_EQ(Cell(1, 2, 2), StoredGlyph('p'));
 }
 
+// What the export sees: each line's place, text, link and how much of it the file filled,
+// without a column buffer.
+TEST_F(ArticlesTest, LayOutHandsEveryLineOverWithoutDrawing) {
+  struct Seen {
+    int column, line, link, file_chars;
+    std::string text;
+  };
+  std::vector<Seen> seen;
+  pc::MachineConfig config;
+  config.files = ArticleFiles({ColumnText({"Xplain", "\"Link"}) + "\"Second column", "ignored"});
+  pc::Machine machine(config);
+  const int code = machine.Run([&] {
+    vx::LayOutArticle(
+        1,
+        [](const vx::ArticleLine& l, void* context) {
+          static_cast<std::vector<Seen>*>(context)->push_back(
+              {l.column, l.line, l.link, l.file_chars, std::string(l.text, l.text + 40)});
+        },
+        &seen);
+  });
+  ASSERT_EQ(code, 0) << machine.last_stop().report;
+  ASSERT_EQ(seen.size(), 30u);
+  EXPECT_EQ(seen[0].text, " plain" + Repeat(' ', 34));
+  EXPECT_EQ(seen[1].text, " Link" + Repeat(' ', 35));
+  EXPECT_EQ(seen[15].text, " Second column" + Repeat(' ', 26));
+  for (size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].column, 1 + static_cast<int>(i) / 15) << i;
+    EXPECT_EQ(seen[i].line, 1 + static_cast<int>(i) % 15) << i;
+    EXPECT_EQ(seen[i].link, i == 1 ? 2 : i == 15 ? 3 : 0) << i;
+    EXPECT_EQ(seen[i].file_chars, i < 15 ? 40 : i == 15 ? 14 : 0) << i;
+  }
+  EXPECT_EQ(vx::LinkTable[0], 1);
+}
+
 TEST_F(ArticlesTest, OtherArticlesDrawTheQuoteAndKeepTheContentsLinks) {
   pc::MachineConfig config;
   config.files = ArticleFiles({ColumnText({"\"Second"}), ColumnText({"\"Quoted", "\"Again"})});
