@@ -2,8 +2,9 @@
 # A fuzzing campaign: every target of build-fuzz/ (or those named) for SECONDS each, one at a
 # time, from a copy of its repository corpus, so that the repository is never written. Prints
 # per target the executions, the corpus size before and after, and the crashes; ends with the
-# totals and a non-zero exit code when any target crashed. Crash inputs are kept in
-# build-fuzz/campaign/NAME/ for reproduction (build-fuzz/fuzz/fuzz_NAME FILE).
+# totals and a non-zero exit code when any target crashed. Each target works in
+# build-fuzz/campaign/NAME/ (or VX_FUZZ_OUT/NAME/): its corpus, log and crash inputs, to
+# reproduce with build-fuzz/fuzz/fuzz_NAME FILE.
 #
 #   bench/fuzz_campaign.sh [SECONDS] [TARGET...]     # default: 60 s, every target
 #   VX_FUZZ_JOBS=2 bench/fuzz_campaign.sh 400        # two targets at a time
@@ -12,6 +13,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 jobs=${VX_FUZZ_JOBS:-1}
+out=${VX_FUZZ_OUT:-build-fuzz/campaign}
 if [ $# -gt 0 ]; then
   targets=("$@")
 else
@@ -24,7 +26,7 @@ fi
 
 # run_target NAME: fuzzes one target; writes its summary line into its folder.
 run_target() {
-  local name=$1 program=build-fuzz/fuzz/fuzz_$1 dir=build-fuzz/campaign/$1
+  local name=$1 program=build-fuzz/fuzz/fuzz_$1 dir=$out/$1
   rm -rf "$dir"
   mkdir -p "$dir/corpus" "$dir/crashes"
   [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$dir/corpus/"
@@ -62,7 +64,7 @@ printf '%-14s %12s %8s %8s %8s\n' target executions "corpus" "after" crashes
 total_execs=0
 total_crashes=0
 for name in "${targets[@]}"; do
-  line=$(cat "build-fuzz/campaign/$name/summary")
+  line=$(cat "$out/$name/summary")
   echo "$line"
   read -r _ execs _ _ crashes <<< "$line"
   total_execs=$((total_execs + execs))
