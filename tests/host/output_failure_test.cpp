@@ -20,6 +20,8 @@ std::string InFolder(std::string text, const std::string& folder) {
   return text;
 }
 
+void PrintTo(const FailingOutput& c, std::ostream* os) { *os << c.name; }
+
 class OutputFailure : public testing::TestWithParam<FailingOutput> {};
 
 TEST_P(OutputFailure, IsOneLineAndTheRunGoesOnToEndAsAFailure) {

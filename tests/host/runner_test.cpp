@@ -193,6 +193,8 @@ struct RefusedRun {
   std::string line;               // $ stands for the folder
 };
 
+void PrintTo(const RefusedRun& c, std::ostream* os) { *os << c.name; }
+
 class RefusedHeadlessRun : public testing::TestWithParam<RefusedRun> {};
 
 TEST_P(RefusedHeadlessRun, SaysWhatIsWrongInOneLineAndStartsNothing) {

@@ -81,6 +81,8 @@ struct SizeCase {
   std::string report;
 };
 
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
+
 class DosFileSize : public testing::TestWithParam<SizeCase> {};
 
 TEST_P(DosFileSize, FitsInThirtyTwoBitsOrTheFileIsRefused) {
