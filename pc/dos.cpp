@@ -107,7 +107,7 @@ uint16_t Dos::Read(int32_t handle, void* buffer, uint32_t count, uint32_t& actua
     count = static_cast<uint32_t>(std::min<uint64_t>(count, f.size - f.position));
   else
     count = 0;
-  if (f.bytes) {
+  if (f.bytes && count > 0) {
     std::copy_n(f.bytes->data() + f.position, count, static_cast<uint8_t*>(buffer));
     actual = count;
   }
