@@ -112,19 +112,7 @@ int RunReader(const std::vector<std::string>& args, const HostStreams& streams, 
     script = std::move(parsed.commands);
   }
 
-  // From here on, an ending signal puts the terminal back and leaves a playable recording.
-  EndingSignals ending_signals;
-  WavWriter wav;
-  if (options.wav_file) {
-    if (const std::string what = wav.Open(*options.wav_file); !what.empty())
-      return Refuse(streams, CannotWrite("--wav", *options.wav_file, what));
-  }
-  std::unique_ptr<std::FILE, FileCloser> trace;
-  if (options.trace_file) {
-    trace.reset(std::fopen(options.trace_file->c_str(), "w"));
-    if (!trace) return Refuse(streams, CannotWrite("--trace-ports", *options.trace_file, std::strerror(errno)));
-  }
-
+  // The window first: a run that cannot start leaves the files it would record over alone.
   HostConsole console(streams.out, streams.in_fd);
   std::unique_ptr<FrontEnd> front_end;
   if (options.headless) {
@@ -140,6 +128,19 @@ int RunReader(const std::vector<std::string>& args, const HostStreams& streams, 
       std::fprintf(streams.err, "%s\n", error.c_str());
       return kExitNoDisplay;
     }
+  }
+
+  // From here on, an ending signal puts the terminal back and leaves a playable recording.
+  EndingSignals ending_signals;
+  WavWriter wav;
+  if (options.wav_file) {
+    if (const std::string what = wav.Open(*options.wav_file); !what.empty())
+      return Refuse(streams, CannotWrite("--wav", *options.wav_file, what));
+  }
+  std::unique_ptr<std::FILE, FileCloser> trace;
+  if (options.trace_file) {
+    trace.reset(std::fopen(options.trace_file->c_str(), "w"));
+    if (!trace) return Refuse(streams, CannotWrite("--trace-ports", *options.trace_file, std::strerror(errno)));
   }
 
   config.arguments = options.dos_arguments;

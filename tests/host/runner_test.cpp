@@ -237,12 +237,17 @@ TEST(HeadlessRun, ADemoWithoutABuiltInIssueIsRefused) {
 TEST(HeadlessRun, WithoutAWindowBuildAWindowedRunSaysSo) {
   host_test::ScratchFolder folder;
   bool started = false;
-  const auto run = RunReaderCaptured({"--data", folder.path().string()}, [&] { started = true; });
+  host_test::WriteText(folder / "last.wav", "the recording of an earlier run");
+  const auto run = RunReaderCaptured({"--data", folder.path().string(), "--wav", folder / "last.wav"},
+                                     [&] { started = true; });
   // Its own code: 1 is the program's "not enough memory".
   EXPECT_EQ(run.exit_code, 69);
   EXPECT_FALSE(started);
   EXPECT_NE(run.err.find("no display"), std::string::npos);
   EXPECT_NE(run.err.find("--headless"), std::string::npos);
+  // A run that never started records nothing over the last one.
+  const auto kept = host_test::ReadBytes(folder / "last.wav");
+  EXPECT_EQ(std::string(kept.begin(), kept.end()), "the recording of an earlier run");
 }
 
 struct EnvironmentCase {
