@@ -7,8 +7,8 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
-#include <iterator>
+
+#include "host/ending_signals.h"
 
 namespace host {
 
@@ -19,21 +19,12 @@ namespace {
 struct termios g_saved_terminal;
 volatile sig_atomic_t g_terminal_changed = 0;
 int g_terminal_fd = -1;
-// The signals that end a process by default and that a user or a closed pipe may send.
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
-struct sigaction g_previous[std::size(kEndingSignals)];
 
 void PutTerminalBack() {
   if (g_terminal_changed) {
     tcsetattr(g_terminal_fd, TCSANOW, &g_saved_terminal);
     g_terminal_changed = 0;
   }
-}
-
-void OnTerminatingSignal(int sig) {
-  PutTerminalBack();
-  std::signal(sig, SIG_DFL);
-  std::raise(sig);
 }
 
 }  // namespace
@@ -60,15 +51,7 @@ void HostConsole::PrepareInput() {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   g_terminal_fd = in_fd_;
-  struct sigaction action;
-  std::memset(&action, 0, sizeof action);
-  action.sa_handler = OnTerminatingSignal;
-  sigemptyset(&action.sa_mask);
-  for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
-    sigaction(kEndingSignals[i], nullptr, &g_previous[i]);
-    // An ignored signal (SIGHUP under nohup) stays ignored.
-    if (g_previous[i].sa_handler != SIG_IGN) sigaction(kEndingSignals[i], &action, nullptr);
-  }
+  AddSignalCleanup(PutTerminalBack);
   if (tcsetattr(in_fd_, TCSANOW, &raw) == 0) g_terminal_changed = 1;
 }
 
@@ -115,7 +98,7 @@ void HostConsole::RestoreTerminal() {
   if (!prepared_) return;
   if (g_terminal_changed && g_terminal_fd == in_fd_) {
     PutTerminalBack();
-    for (size_t i = 0; i < std::size(kEndingSignals); ++i) sigaction(kEndingSignals[i], &g_previous[i], nullptr);
+    RemoveSignalCleanup(PutTerminalBack);
   }
 }
 

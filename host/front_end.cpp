@@ -36,7 +36,7 @@ void FrontEnd::ApplyScript(uint64_t frame) {
       input = true;
     } else if (const auto* snapshot = std::get_if<ScriptSnapshot>(&command.action)) {
       const std::string what = WriteSnapshot(machine_->vga(), snapshot->file);
-      if (!what.empty()) OnDiagnostic("vornelux: snapshot " + snapshot->file + ": " + what);
+      if (!what.empty()) OutputFailed("vornelux: snapshot " + snapshot->file + ": " + what);
     }
   }
   if (input) machine_->NotifyInput();
@@ -51,6 +51,11 @@ void FrontEnd::OnDiagnostic(std::string_view line) {
   std::fwrite(line.data(), 1, line.size(), err_);
   std::fputc('\n', err_);
   std::fflush(err_);
+}
+
+void FrontEnd::OutputFailed(std::string_view line) {
+  output_failed_ = true;
+  OnDiagnostic(line);
 }
 
 std::optional<bool> FrontEnd::ConsoleKeyAvailable() { return console_.KeyAvailable(); }

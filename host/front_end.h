@@ -2,6 +2,7 @@
 // the start of their frames, --max-frames, and the host's lines on standard error. Used as it
 // is, it is the headless runner's host: virtual time, no window, no sound device.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -34,6 +35,11 @@ class FrontEnd : public pc::MachineHost {
   std::optional<bool> ConsoleKeyAvailable() override;
   std::optional<uint8_t> ConsoleReadKey() override;
 
+  // An output the user asked for (a snapshot, a recording) could not be written: one line on
+  // standard error now, and the run, which goes on, ends as a failure.
+  void OutputFailed(std::string_view line);
+  bool output_failed() const { return output_failed_; }
+
  protected:
   pc::Machine* machine() { return machine_; }
   HostConsole& console() { return console_; }
@@ -47,6 +53,7 @@ class FrontEnd : public pc::MachineHost {
   size_t next_command_ = 0;
   std::optional<uint64_t> max_frames_;
   pc::Machine* machine_ = nullptr;
+  std::atomic<bool> output_failed_ = false;
 };
 
 }  // namespace host

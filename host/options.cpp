@@ -39,7 +39,9 @@ constexpr OptionSpec kOptions[] = {
     {kData, "--data", 0, "DIR",
      "the folder the program sees as its current directory\n(default: the working directory)"},
     {kDemo, "--demo", 0, "", "read the demo issue built into the program"},
-    {kHeadless, "--headless", 0, "", "no window and no sound device; virtual time, as fast as it can"},
+    {kHeadless, "--headless", 0, "",
+     "no window and no sound device; virtual time, as fast as it can;\nneeds --max-frames or a --script that leaves "
+     "the reader"},
     {kScript, "--script", 0, "FILE", "timed keys, mouse, buttons and snapshots (below)"},
     {kWav, "--wav", 0, "FILE", "write everything the sound card outputs (44100 Hz, 16-bit stereo)"},
     {kTracePorts, "--trace-ports", 0, "FILE", "write every port access of the program"},
@@ -66,15 +68,18 @@ constexpr Described kHostKeys[] = {
 
 constexpr Described kExitCodes[] = {
     {"0", "normal end"},
-    {"1", "not enough memory"},
+    {"1", "not enough memory; or an output (--wav, --trace-ports, a snapshot)\ncould not be written"},
     {"2", "a data file missing"},
     {"N", "an input/output error number, after a run-time error report"},
     {"64", "a bad option or script line"},
     {"66", "standard input ended while the program waited for a key"},
     {"69", "no display for the window (use --headless)"},
     {"124", "--max-frames ended the run"},
+    {"128+N",
+     "signal N (INT, TERM, HUP, QUIT, PIPE) ended the run; the terminal and\nthe WAV file are put right first"},
 };
-static_assert(kExitBadOption == 64 && pc::kExitInputEnded == 66 && kExitNoDisplay == 69 && kExitMaxFrames == 124,
+static_assert(kExitOutputFailed == 1 && kExitBadOption == 64 && pc::kExitInputEnded == 66 && kExitNoDisplay == 69 &&
+                  kExitMaxFrames == 124,
               "the exit code table");
 
 template <typename T>
@@ -101,7 +106,10 @@ std::string Section(const char* title, const Described* rows, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     std::string left = std::string("  ") + rows[i].what;
     left.resize(column, ' ');
-    text += left + rows[i].meaning + "\n";
+    // A meaning of several lines goes on under its first.
+    for (const char c : std::string_view(rows[i].meaning))
+      left += c == '\n' ? "\n" + std::string(column, ' ') : std::string(1, c);
+    text += left + "\n";
   }
   return text;
 }

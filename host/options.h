@@ -40,6 +40,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args);
 std::string UsageText();
 
 // The host's exit codes, beside the program's own (0, 1, 2 and input/output error numbers).
+constexpr int kExitOutputFailed = 1;  // shared with "not enough memory": both a plain failure
 constexpr int kExitBadOption = 64;
 constexpr int kExitNoDisplay = 69;
 constexpr int kExitMaxFrames = 124;

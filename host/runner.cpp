@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/ending_signals.h"
 #include "host/wav_writer.h"
 
 extern char** environ;
@@ -15,8 +16,6 @@ extern char** environ;
 namespace host {
 
 namespace {
-
-constexpr int kExitBadOption = 64;
 
 int Refuse(const HostStreams& streams, const std::string& line) {
   std::fprintf(streams.err, "%s\n", line.c_str());
@@ -29,6 +28,10 @@ struct FinishGuard {
   FrontEnd* front_end;
   ~FinishGuard() { front_end->Finish(); }
 };
+
+std::string CannotWrite(const std::string& option, const std::string& path, const std::string& what) {
+  return "vornelux: " + option + ": cannot write '" + path + "': " + what;
+}
 
 struct FileCloser {
   void operator()(std::FILE* f) const {
@@ -77,6 +80,10 @@ int RunReader(const std::vector<std::string>& args, const HostStreams& streams, 
     case CommandLine::Action::kRun: break;
   }
   const HostOptions& options = command_line.options;
+  // Headless, the reader runs on virtual time until the program ends, which it does only when
+  // its user leaves: without a limit or a script the run would go on for ever, saying nothing.
+  if (options.headless && !options.script_file && !options.max_frames)
+    return Refuse(streams, "vornelux: --headless needs --max-frames N or a --script FILE that leaves the reader");
 
   pc::MachineConfig config;
   if (options.demo) {
@@ -93,28 +100,19 @@ int RunReader(const std::vector<std::string>& args, const HostStreams& streams, 
 
   std::vector<ScriptCommand> script;
   if (options.script_file) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(*options.script_file, ec))
+      return Refuse(streams, "vornelux: --script: '" + *options.script_file + "' is a folder, not a script");
     std::ifstream in(*options.script_file, std::ios::binary);
-    if (!in) return Refuse(streams, "vornelux: --script: cannot read '" + *options.script_file + "'");
     std::ostringstream text;
-    text << in.rdbuf();
+    if (in) text << in.rdbuf();
+    if (!in || in.bad()) return Refuse(streams, "vornelux: --script: cannot read '" + *options.script_file + "'");
     ParsedScript parsed = ParseScript(text.str(), *options.script_file);
     if (!parsed.error.empty()) return Refuse(streams, parsed.error);
     script = std::move(parsed.commands);
   }
 
-  WavWriter wav;
-  if (options.wav_file) {
-    if (const std::string what = wav.Open(*options.wav_file); !what.empty())
-      return Refuse(streams, "vornelux: --wav: cannot write '" + *options.wav_file + "': " + what);
-  }
-  std::unique_ptr<std::FILE, FileCloser> trace;
-  if (options.trace_file) {
-    trace.reset(std::fopen(options.trace_file->c_str(), "w"));
-    if (!trace)
-      return Refuse(streams,
-                    "vornelux: --trace-ports: cannot write '" + *options.trace_file + "': " + std::strerror(errno));
-  }
-
+  // The window first: a run that cannot start leaves the files it would record over alone.
   HostConsole console(streams.out, streams.in_fd);
   std::unique_ptr<FrontEnd> front_end;
   if (options.headless) {
@@ -132,6 +130,19 @@ int RunReader(const std::vector<std::string>& args, const HostStreams& streams, 
     }
   }
 
+  // From here on, an ending signal puts the terminal back and leaves a playable recording.
+  EndingSignals ending_signals;
+  WavWriter wav;
+  if (options.wav_file) {
+    if (const std::string what = wav.Open(*options.wav_file); !what.empty())
+      return Refuse(streams, CannotWrite("--wav", *options.wav_file, what));
+  }
+  std::unique_ptr<std::FILE, FileCloser> trace;
+  if (options.trace_file) {
+    trace.reset(std::fopen(options.trace_file->c_str(), "w"));
+    if (!trace) return Refuse(streams, CannotWrite("--trace-ports", *options.trace_file, std::strerror(errno)));
+  }
+
   config.arguments = options.dos_arguments;
   config.environment = MachineEnvironment(host_environment, options.sound_card);
   config.sound_card = options.sound_card;
@@ -139,20 +150,44 @@ int RunReader(const std::vector<std::string>& args, const HostStreams& streams, 
   if (options.free_memory) config.free_memory = *options.free_memory;
 
   int exit_code = 0;
+  int trace_error = 0;
   pc::MachineStop stop;
+  FrontEnd& front = *front_end;
+  bool wav_failure_told = false;
   {
     pc::Machine machine(std::move(config), front_end.get());
     FinishGuard guard{front_end.get()};
     if (trace) machine.SetPortTraceFile(trace.get());
-    if (wav.is_open()) machine.SetAudioSink([&wav](const int16_t* frames, size_t n) { wav.Write(frames, n); });
+    if (wav.is_open())
+      machine.SetAudioSink([&](const int16_t* frames, size_t n) {
+        switch (wav.Write(frames, n)) {
+          case WavWriter::News::kNone: break;
+          case WavWriter::News::kFailed:
+            wav_failure_told = true;
+            front.OutputFailed(CannotWrite("--wav", *options.wav_file, wav.error()));
+            break;
+          case WavWriter::News::kFull:
+            front.OnDiagnostic("vornelux: --wav: '" + *options.wav_file +
+                               "' holds 4 GiB of sound, the most a WAV file can; the rest of the run is not in it");
+            break;
+        }
+      });
     front_end->Start(machine);
     exit_code = machine.Run(entry);
     stop = machine.last_stop();
+    trace_error = machine.port_trace_file_error();
   }
   // The window and the sound are gone now; the terminal goes back before the last words.
   console.RestoreTerminal();
-  wav.Close();
-  trace.reset();
+  if (wav.is_open() && !wav.Close() && !wav_failure_told)
+    front.OutputFailed(CannotWrite("--wav", *options.wav_file, wav.error()));
+  if (trace) {
+    if (std::fflush(trace.get()) != 0 && !trace_error) trace_error = errno;
+    if (std::fclose(trace.release()) != 0 && !trace_error) trace_error = errno;
+    if (trace_error) front.OutputFailed(CannotWrite("--trace-ports", *options.trace_file, std::strerror(trace_error)));
+  }
+  // A run that would say it went well (or that it ran to its --max-frames) says it failed.
+  if (front.output_failed() && (exit_code == 0 || exit_code == kExitMaxFrames)) exit_code = kExitOutputFailed;
   if (!stop.report.empty()) {
     console.EndOpenLine();
     console.Write(stop.report + "\n");

@@ -189,7 +189,10 @@ class WindowFrontEnd : public FrontEnd {
     std::error_code ec;
     const std::filesystem::path here = std::filesystem::current_path(ec);
     const NumberedSnapshot shot = WriteNumberedSnapshot(machine()->vga(), ec ? "." : here);
-    OnDiagnostic(shot.error.empty() ? "vornelux: snapshot " + shot.name : "vornelux: snapshot: " + shot.error);
+    if (shot.error.empty())
+      OnDiagnostic("vornelux: snapshot " + shot.name);
+    else
+      OutputFailed("vornelux: snapshot: " + shot.error);
   }
 
   // True when the key was the window's own.

@@ -1,10 +1,14 @@
 // The operating system's services.
 #include "pc/dos.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
 
 #include "pc/machine_stop.h"
 #include "platform/dos.h"
@@ -12,6 +16,9 @@
 namespace pc {
 
 namespace {
+
+// A DOS file's size and position are 32-bit counts.
+constexpr uint64_t kLargestFile = 0xFFFFFFFFull;
 
 std::string Upper(std::string_view s) {
   std::string r(s);
@@ -27,39 +34,60 @@ bool PlainName(std::string_view name) {
 
 }  // namespace
 
-Dos::Dos(std::optional<std::filesystem::path> directory, MemoryFiles files, uint32_t free_memory)
-    : directory_(std::move(directory)), files_(std::move(files)), free_(free_memory) {}
+Dos::Dos(std::optional<std::filesystem::path> directory, MemoryFiles files, uint32_t free_memory, Report report)
+    : directory_(std::move(directory)), files_(std::move(files)), report_(std::move(report)), free_(free_memory) {}
 
 Dos::~Dos() {
+  for (auto& [handle, file] : open_)
+    if (file.fd >= 0) close(file.fd);
   for (auto& [block, bytes] : blocks_) std::free(block);
 }
 
-std::shared_ptr<const FileBytes> Dos::Find(std::string_view name) const {
-  if (!PlainName(name)) return nullptr;
+uint16_t Dos::Find(std::string_view name, OpenFile& file) const {
+  if (!PlainName(name)) return platform::kErrorFileNotFound;
   const std::string wanted = Upper(name);
   if (!directory_) {
     auto it = files_.find(wanted);
-    return it == files_.end() ? nullptr : it->second;
+    if (it == files_.end()) return platform::kErrorFileNotFound;
+    file.bytes = it->second;
+    file.size = static_cast<uint32_t>(it->second->size());
+    return 0;
   }
   // DOS names are case-blind: take the directory entry whose upper-case name matches.
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(*directory_, ec)) {
     if (Upper(entry.path().filename().string()) != wanted) continue;
-    if (!entry.is_regular_file(ec)) return nullptr;
-    std::ifstream in(entry.path(), std::ios::binary);
-    if (!in) return nullptr;
-    auto bytes = std::make_shared<FileBytes>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return bytes;
+    if (!entry.is_regular_file(ec)) return platform::kErrorFileNotFound;
+    const int fd = open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return platform::kErrorFileNotFound;
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+      close(fd);
+      return platform::kErrorFileNotFound;
+    }
+    if (static_cast<uint64_t>(st.st_size) > kLargestFile) {
+      close(fd);
+      if (report_)
+        report_("vornelux: " + entry.path().filename().string() + ": " + std::to_string(st.st_size) +
+                " bytes, more than a DOS file can hold (4 GiB less one byte)");
+      return platform::kErrorFileAccessDenied;
+    }
+    file.fd = fd;
+    file.size = static_cast<uint32_t>(st.st_size);
+    return 0;
   }
-  return nullptr;
+  return platform::kErrorFileNotFound;
 }
 
 uint16_t Dos::Open(std::string_view name, int32_t& handle) {
-  auto bytes = Find(name);
-  if (!bytes) return platform::kErrorFileNotFound;
-  if (open_.size() >= 15) return 4;
+  OpenFile file;
+  if (const uint16_t error = Find(name, file); error != 0) return error;
+  if (open_.size() >= 15) {
+    if (file.fd >= 0) close(file.fd);
+    return platform::kErrorTooManyOpenFiles;
+  }
   handle = next_handle_++;
-  open_[handle] = OpenFile{std::move(bytes), 0};
+  open_[handle] = std::move(file);
   return 0;
 }
 
@@ -75,10 +103,21 @@ uint16_t Dos::Read(int32_t handle, void* buffer, uint32_t count, uint32_t& actua
   auto it = open_.find(handle);
   if (it == open_.end()) return platform::kErrorFileNotOpen;
   OpenFile& f = it->second;
-  const uint64_t size = f.bytes->size();
-  if (f.position < size) {
-    actual = static_cast<uint32_t>(std::min<uint64_t>(count, size - f.position));
-    std::copy_n(f.bytes->data() + f.position, actual, static_cast<uint8_t*>(buffer));
+  if (f.position < f.size)
+    count = static_cast<uint32_t>(std::min<uint64_t>(count, f.size - f.position));
+  else
+    count = 0;
+  if (f.bytes && count > 0) {
+    std::copy_n(f.bytes->data() + f.position, count, static_cast<uint8_t*>(buffer));
+    actual = count;
+  }
+  // A file that shrank since it was opened gives what it still has.
+  while (f.fd >= 0 && actual < count) {
+    const ssize_t n = pread(f.fd, static_cast<uint8_t*>(buffer) + actual, count - actual, off_t{f.position} + actual);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return platform::kErrorDiskRead;
+    if (n == 0) break;
+    actual += static_cast<uint32_t>(n);
   }
   f.position += actual;
   return 0;
@@ -87,11 +126,17 @@ uint16_t Dos::Read(int32_t handle, void* buffer, uint32_t count, uint32_t& actua
 uint16_t Dos::Size(int32_t handle, uint32_t& size) {
   auto it = open_.find(handle);
   if (it == open_.end()) return platform::kErrorFileNotOpen;
-  size = static_cast<uint32_t>(it->second.bytes->size());
+  size = it->second.size;
   return 0;
 }
 
-uint16_t Dos::Close(int32_t handle) { return open_.erase(handle) ? 0 : platform::kErrorInvalidHandle; }
+uint16_t Dos::Close(int32_t handle) {
+  auto it = open_.find(handle);
+  if (it == open_.end()) return platform::kErrorInvalidHandle;
+  if (it->second.fd >= 0) close(it->second.fd);
+  open_.erase(it);
+  return 0;
+}
 
 void* Dos::Allocate(uint32_t bytes) {
   std::lock_guard lock(memory_mutex_);

@@ -1,8 +1,11 @@
 // The operating system's services: read-only files of the data folder (or of files held in
 // memory, such as the built-in demo issue), the memory account, environment, command line.
+// A file of the folder is read where the program reads it, never loaded whole: an issue's
+// files may be far larger than what the program takes of them.
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -20,11 +23,16 @@ using MemoryFiles = std::map<std::string, std::shared_ptr<const FileBytes>>;
 
 class Dos {
  public:
-  Dos(std::optional<std::filesystem::path> directory, MemoryFiles files, uint32_t free_memory);
+  // One line for the user about a file the program cannot be given (see Open).
+  using Report = std::function<void(std::string_view line)>;
+  Dos(std::optional<std::filesystem::path> directory, MemoryFiles files, uint32_t free_memory, Report report = {});
   ~Dos();
   Dos(const Dos&) = delete;
   Dos& operator=(const Dos&) = delete;
 
+  // A file of 4 GiB or more is refused with "file access denied", said through the report:
+  // its size does not fit the 32 bits of a DOS file's size and position, and no DOS disk
+  // holds one, so the program meets it as any file it may not open.
   uint16_t Open(std::string_view name, int32_t& handle);
   uint16_t Seek(int32_t handle, uint32_t position);
   uint16_t Read(int32_t handle, void* buffer, uint32_t count, uint32_t& actual);
@@ -40,13 +48,16 @@ class Dos {
 
  private:
   struct OpenFile {
-    std::shared_ptr<const FileBytes> bytes;
+    std::shared_ptr<const FileBytes> bytes;  // a file held in memory, or
+    int fd = -1;                             // a file of the folder
+    uint32_t size = 0;
     uint32_t position = 0;
   };
-  std::shared_ptr<const FileBytes> Find(std::string_view name) const;
+  uint16_t Find(std::string_view name, OpenFile& file) const;
 
   std::optional<std::filesystem::path> directory_;
   MemoryFiles files_;
+  Report report_;
   std::map<int32_t, OpenFile> open_;
   int32_t next_handle_ = 5;  // 0..4 are the standard handles
   mutable std::mutex memory_mutex_;

@@ -123,6 +123,8 @@ class Machine : private ClockEvents {
 
   // ---- Port trace ----
   void SetPortTraceFile(std::FILE* file) { trace_.SetFile(file); }
+  // The errno of the first failed write to that file, or 0.
+  int port_trace_file_error() const { return trace_.file_error(); }
   const std::vector<PortAccess>& port_trace() const { return trace_.accesses(); }
   void ClearPortTrace() { trace_.Clear(); }
 

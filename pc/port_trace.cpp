@@ -1,6 +1,8 @@
 // The port trace.
 #include "pc/port_trace.h"
 
+#include <cerrno>
+
 namespace pc {
 
 std::string FormatPortAccess(const PortAccess& a) {
@@ -18,8 +20,10 @@ void PortTrace::Record(const PortAccess& access) {
   if (keep_) accesses_.push_back(access);
   if (file_) {
     const std::string line = FormatPortAccess(access);
-    std::fputs(line.c_str(), file_);
-    std::fputc('\n', file_);
+    if (std::fputs(line.c_str(), file_) == EOF || std::fputc('\n', file_) == EOF) {
+      file_error_ = errno ? errno : EIO;
+      file_ = nullptr;
+    }
   }
 }
 

@@ -26,8 +26,11 @@ class PortTrace {
   PortTrace(const PortTrace&) = delete;
   PortTrace& operator=(const PortTrace&) = delete;
 
-  // The file stays the caller's: it is neither flushed nor closed here.
+  // The file stays the caller's: it is neither flushed nor closed here. After a failed write
+  // nothing more goes to it.
   void SetFile(std::FILE* file) { file_ = file; }
+  // The errno of the first failed write to the file, or 0.
+  int file_error() const { return file_error_; }
   bool active() const { return keep_ || file_ != nullptr; }
   void Record(const PortAccess& access);
   const std::vector<PortAccess>& accesses() const { return accesses_; }
@@ -36,6 +39,7 @@ class PortTrace {
  private:
   const bool keep_;
   std::FILE* file_ = nullptr;
+  int file_error_ = 0;
   std::mutex mutex_;
   std::vector<PortAccess> accesses_;
 };

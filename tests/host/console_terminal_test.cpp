@@ -43,7 +43,7 @@ TEST(ConsoleTerminal, KeysComeOneAtATimeWithoutEchoAndTheTerminalIsRestored) {
   tcflag_t during = ICANON | ECHO;
   int key = 0;
   const auto run = host_test::RunReaderOnInput(
-      {"--headless", "--data", folder.path().string()},
+      {"--headless", "--max-frames", "1000", "--data", folder.path().string()},
       [&] {
         EXPECT_FALSE(platform::ConsoleKeyAvailable());
         during = terminal.local_modes();
@@ -66,7 +66,8 @@ TEST(ConsoleTerminal, ARunThatNeverReadsLeavesTheTerminalAlone) {
   host_test::ScratchFolder folder;
   tcflag_t during = 0;
   host_test::RunReaderOnInput(
-      {"--headless", "--data", folder.path().string()}, [&] { during = terminal.local_modes(); }, terminal.device());
+      {"--headless", "--max-frames", "1000", "--data", folder.path().string()},
+      [&] { during = terminal.local_modes(); }, terminal.device());
   EXPECT_TRUE(during & ICANON);
   EXPECT_TRUE(during & ECHO);
 }

@@ -1,8 +1,10 @@
 // Helpers of the host tests.
 #include "host_test_support.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -52,6 +54,24 @@ uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
 }
 
 uint16_t Le16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b.at(at) | b.at(at + 1) << 8); }
+
+FileSizeLimit::FileSizeLimit(uint64_t bytes) {
+  // Past the limit the kernel also sends SIGXFSZ, which would end the test program.
+  previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  previous_ = limit.rlim_cur;
+  limit.rlim_cur = bytes;
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = previous_;
+  setrlimit(RLIMIT_FSIZE, &limit);
+  std::signal(SIGXFSZ, previous_handler_);
+}
 
 ReaderRun RunReaderCaptured(const std::vector<std::string>& args, const std::function<void()>& entry,
                             const std::map<std::string, std::string>& environment, const std::string* stdin_text) {

@@ -29,6 +29,20 @@ void WriteText(const std::string& path, const std::string& text);
 uint32_t Le32(const std::vector<uint8_t>& bytes, size_t at);
 uint16_t Le16(const std::vector<uint8_t>& bytes, size_t at);
 
+// While it lives, no regular file grows past `bytes` (writes beyond fail with EFBIG, as on a
+// full disk): a failing disk without filling one.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(uint64_t bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  uint64_t previous_ = 0;
+  void (*previous_handler_)(int) = nullptr;
+};
+
 struct ReaderRun {
   int exit_code = -1;
   std::string out;

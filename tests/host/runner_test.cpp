@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "host_test_support.h"
 #include "pc/machine_stop.h"
 #include "platform/dos.h"
@@ -94,7 +96,7 @@ TEST(HeadlessRun, MaxFramesEndsTheRunWith124AndOneLine) {
 
 TEST(HeadlessRun, AModeSetOnlyEndsAnOpenConsoleLine) {
   host_test::ScratchFolder folder;
-  const auto run = RunReaderCaptured({"--headless", "--data", folder.path().string()}, [] {
+  const auto run = RunReaderCaptured({"--headless", "--max-frames", "1000", "--data", folder.path().string()}, [] {
     platform::ConsoleWrite("Memory... ");
     platform::SetVideoMode(platform::kVideoModePlanar);
     platform::SetVideoMode(platform::kVideoModeText);
@@ -107,7 +109,7 @@ TEST(HeadlessRun, AModeSetOnlyEndsAnOpenConsoleLine) {
 
 TEST(HeadlessRun, ARunTimeErrorReportEndsTheOpenLineAndGivesItsNumber) {
   host_test::ScratchFolder folder;
-  const auto run = RunReaderCaptured({"--headless", "--data", folder.path().string()}, [] {
+  const auto run = RunReaderCaptured({"--headless", "--max-frames", "1000", "--data", folder.path().string()}, [] {
     platform::ConsoleWrite("Files... ");
     platform::RunTimeError(100);
   });
@@ -122,7 +124,7 @@ TEST(HeadlessRun, ConsoleKeysComeFromAPipeUntilItEnds) {
   const std::string typed = "y";
   std::vector<int> seen;
   const auto run = RunReaderCaptured(
-      {"--headless", "--data", folder.path().string()},
+      {"--headless", "--max-frames", "1000", "--data", folder.path().string()},
       [&] {
         seen.push_back(platform::ConsoleKeyAvailable());
         seen.push_back(platform::ConsoleReadKey());
@@ -139,8 +141,8 @@ TEST(HeadlessRun, ConsoleKeysComeFromAPipeUntilItEnds) {
 TEST(HeadlessRun, InputEndingAtTheMouseQuestionEndsItsLineWithACodeOfItsOwn) {
   host_test::ScratchFolder folder;
   const std::string nothing;
-  const auto run =
-      RunReaderCaptured({"--headless", "--data", folder.path().string(), "!"}, vx::ProgramMain, {}, &nothing);
+  const auto run = RunReaderCaptured({"--headless", "--max-frames", "1000", "--data", folder.path().string(), "!"},
+                                     vx::ProgramMain, {}, &nothing);
   EXPECT_EQ(run.exit_code, 66);  // not 1, which says "not enough memory"
   const std::string prompt = "Do you want to use mouse? (Y/N) \n";
   ASSERT_GE(run.out.size(), prompt.size()) << run.out;
@@ -153,15 +155,17 @@ TEST(HeadlessRun, MachineOptionsAndParametersReachTheMachine) {
   uint32_t free_memory = 0;
   uint16_t mouse_answer = 1;
   std::vector<std::string> parameters;
-  const auto run = RunReaderCaptured(
-      {"--headless", "!", "--data", folder.path().string(), "--free-memory", "450001", "--no-mouse", "second"}, [&] {
-        free_memory = platform::MemoryFree();
-        platform::MouseRegisters reset;
-        reset.ax = 0;
-        platform::MouseInterrupt(reset);
-        mouse_answer = reset.ax;
-        for (int i = 1; i <= platform::ArgumentCount(); ++i) parameters.push_back(platform::Argument(i));
-      });
+  const auto run = RunReaderCaptured({"--headless", "--max-frames", "1000", "!", "--data", folder.path().string(),
+                                      "--free-memory", "450001", "--no-mouse", "second"},
+                                     [&] {
+                                       free_memory = platform::MemoryFree();
+                                       platform::MouseRegisters reset;
+                                       reset.ax = 0;
+                                       platform::MouseInterrupt(reset);
+                                       mouse_answer = reset.ax;
+                                       for (int i = 1; i <= platform::ArgumentCount(); ++i)
+                                         parameters.push_back(platform::Argument(i));
+                                     });
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(free_memory, 450001u);
   EXPECT_EQ(mouse_answer, 0);
@@ -171,26 +175,61 @@ TEST(HeadlessRun, MachineOptionsAndParametersReachTheMachine) {
 TEST(HeadlessRun, ThePortTraceHasOneLineForEachAccess) {
   host_test::ScratchFolder folder;
   const std::string trace = folder / "ports.txt";
-  const auto run = RunReaderCaptured({"--headless", "--data", folder.path().string(), "--trace-ports", trace}, [] {
-    platform::OutPort8(0x323, 0x4C);
-    platform::OutPort16(0x324, 0xE600);
-    platform::InPort8(0x60);
-    platform::Exit(0);
-  });
+  const auto run = RunReaderCaptured(
+      {"--headless", "--max-frames", "1000", "--data", folder.path().string(), "--trace-ports", trace}, [] {
+        platform::OutPort8(0x323, 0x4C);
+        platform::OutPort16(0x324, 0xE600);
+        platform::InPort8(0x60);
+        platform::Exit(0);
+      });
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const auto bytes = host_test::ReadBytes(trace);
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "out8 0323 4c\nout16 0324 e600\nin8 0060 9c\n");
 }
 
+struct RefusedRun {
+  const char* name;
+  std::vector<std::string> args;  // after --headless --data FOLDER --wav FOLDER/w.wav
+  std::string line;               // $ stands for the folder
+};
+
+void PrintTo(const RefusedRun& c, std::ostream* os) { *os << c.name; }
+
+class RefusedHeadlessRun : public testing::TestWithParam<RefusedRun> {};
+
+TEST_P(RefusedHeadlessRun, SaysWhatIsWrongInOneLineAndStartsNothing) {
+  host_test::ScratchFolder folder;
+  const std::string dir = folder.path().string();
+  std::vector<std::string> args = {"--headless", "--data", dir, "--wav", folder / "w.wav"};
+  for (const std::string& arg : GetParam().args) args.push_back(arg == "$" ? dir : arg);
+  bool started = false;
+  const auto run = RunReaderCaptured(args, [&] { started = true; });
+  EXPECT_EQ(run.exit_code, 64);
+  EXPECT_FALSE(started);
+  std::string line = GetParam().line;
+  if (const size_t at = line.find('$'); at != std::string::npos) line.replace(at, 1, dir);
+  EXPECT_EQ(run.err, line + "\n");
+  EXPECT_FALSE(std::filesystem::exists(folder / "w.wav"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, RefusedHeadlessRun,
+    testing::Values(
+        // Nothing would end it: the reader leaves only when its user says so.
+        RefusedRun{
+            "WithoutAnEnd", {}, "vornelux: --headless needs --max-frames N or a --script FILE that leaves the reader"},
+        RefusedRun{"ScriptIsAFolder", {"--script", "$"}, "vornelux: --script: '$' is a folder, not a script"}),
+    [](const testing::TestParamInfo<RefusedRun>& info) { return std::string(info.param.name); });
+
 TEST(HeadlessRun, ADataFolderThatIsNotThereIsABadValue) {
   host_test::ScratchFolder folder;
-  const auto run = RunReaderCaptured({"--headless", "--data", folder / "missing"}, [] {});
+  const auto run = RunReaderCaptured({"--headless", "--max-frames", "1000", "--data", folder / "missing"}, [] {});
   EXPECT_EQ(run.exit_code, 64);
   EXPECT_NE(run.err.find("missing"), std::string::npos);
 }
 
 TEST(HeadlessRun, ADemoWithoutABuiltInIssueIsRefused) {
-  const auto run = RunReaderCaptured({"--headless", "--demo"}, [] {});
+  const auto run = RunReaderCaptured({"--headless", "--max-frames", "1000", "--demo"}, [] {});
   EXPECT_EQ(run.exit_code, 64);
   EXPECT_EQ(run.err, "vornelux: this build has no built-in demo issue\n");
 }
@@ -198,12 +237,17 @@ TEST(HeadlessRun, ADemoWithoutABuiltInIssueIsRefused) {
 TEST(HeadlessRun, WithoutAWindowBuildAWindowedRunSaysSo) {
   host_test::ScratchFolder folder;
   bool started = false;
-  const auto run = RunReaderCaptured({"--data", folder.path().string()}, [&] { started = true; });
+  host_test::WriteText(folder / "last.wav", "the recording of an earlier run");
+  const auto run = RunReaderCaptured({"--data", folder.path().string(), "--wav", folder / "last.wav"},
+                                     [&] { started = true; });
   // Its own code: 1 is the program's "not enough memory".
   EXPECT_EQ(run.exit_code, 69);
   EXPECT_FALSE(started);
   EXPECT_NE(run.err.find("no display"), std::string::npos);
   EXPECT_NE(run.err.find("--headless"), std::string::npos);
+  // A run that never started records nothing over the last one.
+  const auto kept = host_test::ReadBytes(folder / "last.wav");
+  EXPECT_EQ(std::string(kept.begin(), kept.end()), "the recording of an earlier run");
 }
 
 struct EnvironmentCase {
@@ -217,7 +261,7 @@ class MachineEnvironment : public testing::TestWithParam<EnvironmentCase> {};
 
 TEST_P(MachineEnvironment, UltrasndFollowsTheCard) {
   host_test::ScratchFolder folder;
-  std::vector<std::string> args = {"--headless", "--data", folder.path().string()};
+  std::vector<std::string> args = {"--headless", "--max-frames", "1000", "--data", folder.path().string()};
   args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
   std::string seen = "unread";
   std::string path;

@@ -1,6 +1,9 @@
 // The WAV file: a valid header after a normal end, an error stop and --max-frames.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "host/wav_writer.h"
 #include "host_test_support.h"
 #include "pc/time.h"
@@ -48,6 +51,69 @@ TEST(WavWriter, FramesAreStoredLittleEndianAfterTheHeader) {
             (std::vector<uint8_t>{0x01, 0x00, 0xFF, 0xFF, 0x34, 0x12, 0x00, 0x80, 0xFF, 0x7F, 0x00, 0x00}));
 }
 
+std::vector<int16_t> Frames(size_t count) {
+  std::vector<int16_t> samples(count * 2);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(i);
+  return samples;
+}
+
+// A writer and its file in a scratch folder.
+class WavFile : public testing::Test {
+ protected:
+  host_test::ScratchFolder folder;
+  const std::string file = folder / "a.wav";
+};
+
+TEST_F(WavFile, TheHeaderFollowsTheRecordingEveryTwoSecondsOfSound) {
+  host::WavWriter wav;
+  ASSERT_EQ(wav.Open(file), "");
+  const auto second = Frames(44100);
+  for (int s = 1; s <= 3; ++s) wav.Write(second.data(), 44100);
+  // Not closed: what a killed run leaves. Two seconds are counted, the third is not yet.
+  const auto b = host_test::ReadBytes(file);
+  ASSERT_EQ(b.size(), 44u + 3 * 44100 * 4);
+  EXPECT_EQ(Le32(b, 40), 2u * 44100 * 4);
+  EXPECT_EQ(Le32(b, 4), 36u + 2 * 44100 * 4);
+  EXPECT_TRUE(wav.Close());
+  EXPECT_EQ(CheckWav(host_test::ReadBytes(file)), 3u * 44100);
+}
+
+TEST_F(WavFile, AFullDiskIsReportedOnceAndOnlyTheFramesWrittenAreCounted) {
+  host::WavWriter wav;
+  ASSERT_EQ(wav.Open(file), "");
+  const auto frames = Frames(100);
+  {
+    host_test::FileSizeLimit disk(44 + 4 * 10 + 2);  // room for ten frames and half of one more
+    EXPECT_EQ(wav.Write(frames.data(), 100), host::WavWriter::News::kFailed);
+    EXPECT_EQ(wav.Write(frames.data(), 100), host::WavWriter::News::kNone);
+    EXPECT_FALSE(wav.Close());
+  }
+  EXPECT_EQ(wav.error(), std::strerror(EFBIG));
+  const auto b = host_test::ReadBytes(file);
+  EXPECT_EQ(Le32(b, 40), 40u);
+  EXPECT_EQ(Le32(b, 4), 36u + 40);
+}
+
+TEST(WavWriter, ADeviceThatTakesNothingFailsTheRecording) {
+  host::WavWriter wav;
+  ASSERT_EQ(wav.Open("/dev/full"), "");
+  const auto frames = Frames(10);
+  EXPECT_EQ(wav.Write(frames.data(), 10), host::WavWriter::News::kFailed);
+  EXPECT_FALSE(wav.Close());
+  EXPECT_EQ(wav.error(), std::strerror(ENOSPC));
+}
+
+TEST_F(WavFile, AFullFileSaysSoOnceAndKeepsWhatFits) {
+  host::WavWriter wav(4 * 5);  // five frames stand for the 4 GiB of the format
+  ASSERT_EQ(wav.Open(file), "");
+  const auto frames = Frames(3);
+  EXPECT_EQ(wav.Write(frames.data(), 3), host::WavWriter::News::kNone);
+  EXPECT_EQ(wav.Write(frames.data(), 3), host::WavWriter::News::kFull);
+  EXPECT_EQ(wav.Write(frames.data(), 3), host::WavWriter::News::kNone);
+  EXPECT_TRUE(wav.Close());
+  EXPECT_EQ(CheckWav(host_test::ReadBytes(file)), 5u);
+}
+
 TEST(WavWriter, AnUnwritablePathIsReported) {
   host::WavWriter wav;
   EXPECT_NE(wav.Open("/nonexistent-folder/x/a.wav"), "");
@@ -82,7 +148,7 @@ TEST_P(WavAfterRun, HoldsEverythingTheCardPutOut) {
 
 INSTANTIATE_TEST_SUITE_P(Ends, WavAfterRun,
                          testing::Values(RunEnd{"NormalEnd",
-                                                {},
+                                                {"--max-frames", "1000"},
                                                 [] {
                                                   for (int i = 0; i < 10; ++i) vx::WaitVerticalRetrace();
                                                   platform::Exit(0);
@@ -90,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(Ends, WavAfterRun,
                                                 0,
                                                 AudioFramesBefore(10)},
                                          RunEnd{"ErrorStop",
-                                                {},
+                                                {"--max-frames", "1000"},
                                                 [] {
                                                   for (int i = 0; i < 20; ++i) vx::WaitVerticalRetrace();
                                                   platform::RunTimeError(100);
