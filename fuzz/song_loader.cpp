@@ -9,16 +9,15 @@
 #include "pc/machine.h"
 #include "platform/dos.h"
 #include "player/player_control.h"
+#include "shell/program_state.h"
 #include "song/song_store.h"
-#include "sound/sample_memory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pc::MachineConfig config;
   config.files["DATA.005"] = std::make_shared<const pc::FileBytes>(data, data + size);
   pc::Machine machine(config);
   pc::MachineScope scope(machine);
-  for (auto& entry : vx::PatternRowTable) entry = vx::PatternRows{};
-  vx::ResetSampleMemory();
+  vx::ResetProgramState();
   const uint32_t free_at_start = platform::MemoryFree();
   vx::InitSongStore();
 

@@ -73,6 +73,11 @@ void Machine::BeforePoll(PollSource source) {
     if (!RealTime()) clock_.AdvanceTo(clock_.now() + kPitClockUnits);
     return;
   }
+  if (config_.instant_waits && !RealTime() && source == PollSource::kRetraceBit && spotter_.Repeats(source)) {
+    SleepUntil(clock_.NextRetraceEdge(), false);
+    spotter_.Slept();
+    return;
+  }
   if (const auto wait = spotter_.Waiting(source)) {
     if (wait->retrace_edge)
       SleepUntil(clock_.NextRetraceEdge(), wait->input);

@@ -56,6 +56,10 @@ struct MachineConfig {
   // takes about a microsecond: the program spins through its waits as on a real PC. The
   // reference that spotting is measured against; slow, for tests.
   bool spot_waits = true;
+  // Headless only; for the fuzz targets, never the reader. A read of the retrace bit right
+  // after another one is taken as the loop it almost always is and sleeps at once until the
+  // bit's next edge, instead of after three rounds: fewer reads per wait, the same moments.
+  bool instant_waits = false;
 };
 
 class Machine : private ClockEvents {

@@ -42,6 +42,8 @@ class WaitSpotter {
   // The program is about to read `next`: what it waits for when the read begins the fourth
   // round of a loop, nothing otherwise.
   std::optional<WaitFor> Waiting(PollSource next) const;
+  // Whether the latest access of the program was a read of `next` too.
+  bool Repeats(PollSource next) const { return count_ > 0 && recent_[static_cast<size_t>(count_ - 1)].source == next; }
   // A read of the program, with the answer it got.
   void Read(PollRead read);
   // Any other access of the program: it is not in a loop of reads.

@@ -86,7 +86,9 @@ void PlanChannels(const xmp_module& m, const NoteCounts& counts, ModulePlan& pla
     used = busiest;
     used.insert(used.end(), rest.begin(), rest.end());
   }
-  plan.song_channel.assign(m.chn, -1);
+  // A module without channels (the library reads such headers) still becomes a song of one
+  // silent channel: the entry for its channel 0 is there to be mapped.
+  plan.song_channel.assign(static_cast<size_t>(std::max(m.chn, 1)), -1);
   long dropped_notes = 0;
   for (size_t i = 0; i < used.size(); ++i) {
     if (i < kSongChannels)

@@ -26,6 +26,36 @@ TEST(MachineClock, RetraceWaitReturnsAtTheStartOfTheNextRetrace) {
   });
 }
 
+// The fuzz targets' instant waits: every wait ends at the moment the spinning wait would,
+// from the first repeated read of the retrace bit instead of the fourth.
+TEST(MachineClock, InstantWaitsEndWhereSpottedWaitsEndWithFewerReads) {
+  struct Run {
+    std::vector<pc::Time> ends;
+    size_t reads = 0;
+  };
+  auto run = [](bool instant) {
+    pc::MachineConfig config;
+    config.record_ports = true;
+    config.instant_waits = instant;
+    pc::Machine m(config);
+    Run result;
+    m.Run([&] {
+      for (int i = 0; i < 3; ++i) {
+        vx::WaitVerticalRetrace();
+        result.ends.push_back(m.now());
+      }
+    });
+    for (const auto& access : m.port_trace()) result.reads += access.port == 0x3DA;
+    return result;
+  };
+  const Run spotted = run(false);
+  const Run instant = run(true);
+  EXPECT_EQ(spotted.ends, (std::vector<pc::Time>{pc::kRetraceUnits, 2 * pc::kRetraceUnits, 3 * pc::kRetraceUnits}));
+  EXPECT_EQ(instant.ends, spotted.ends);
+  EXPECT_EQ(instant.reads, 6u);  // each wait: one read, then one that sleeps to the edge it waits for
+  EXPECT_GT(spotted.reads, instant.reads);
+}
+
 }  // namespace
 
 namespace {

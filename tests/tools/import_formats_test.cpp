@@ -393,3 +393,22 @@ TEST(ImportXm, SamplesBeyondTheCardsMemoryAreResampled) {
 }
 
 }  // namespace
+
+namespace {
+
+// A module whose header counts no channels, in each format the writers know: it becomes a
+// silent song of one channel that the reader loads.
+TEST(ImportFormats, AModuleWithoutChannelsBecomesASilentSong) {
+  modfix::Module m;
+  m.channels = 0;
+  m.patterns.emplace_back(64, 0);
+  for (const auto& bytes : {modfix::XmBytes(m), modfix::S3mBytes(m), modfix::ItBytes(m)}) {
+    const tools::ModuleImport result = tools::ImportModule(bytes);
+    ASSERT_TRUE(result.ok) << result.error;
+    const songfix::LoadedSong song = songfix::LoadSongBytes(result.song);
+    EXPECT_TRUE(song.loaded) << result.format << ": " << song.reports;
+    EXPECT_EQ(song.header.last_channel, 0) << result.format;
+  }
+}
+
+}  // namespace
