@@ -9,21 +9,21 @@ namespace {
 
 constexpr size_t kHelpColumn = 24;
 
-const OptionSpec* FindLong(std::string_view name, std::span<const OptionSpec> table) {
-  const auto it = std::find_if(table.begin(), table.end(), [&](const OptionSpec& o) { return o.name == name; });
+const OptionDef* FindLong(std::string_view name, std::span<const OptionDef> table) {
+  const auto it = std::find_if(table.begin(), table.end(), [&](const OptionDef& o) { return o.name == name; });
   return it == table.end() ? nullptr : &*it;
 }
 
-const OptionSpec* FindShort(std::string_view arg, std::span<const OptionSpec> table) {
+const OptionDef* FindShort(std::string_view arg, std::span<const OptionDef> table) {
   if (arg.size() != 2 || arg[0] != '-' || arg[1] == '-') return nullptr;
   const auto it = std::find_if(table.begin(), table.end(),
-                               [&](const OptionSpec& o) { return o.short_name && o.short_name == arg[1]; });
+                               [&](const OptionDef& o) { return o.short_name && o.short_name == arg[1]; });
   return it == table.end() ? nullptr : &*it;
 }
 
 }  // namespace
 
-ParsedArguments ParseArguments(const std::vector<std::string>& args, std::span<const OptionSpec> table) {
+ParsedArguments ParseArguments(const std::vector<std::string>& args, std::span<const OptionDef> table) {
   ParsedArguments result;
   auto fail = [&](std::string what) {
     result.error = std::move(what);
@@ -31,11 +31,11 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args, std::span<c
   };
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    const OptionSpec* spec = FindShort(arg, table);
+    const OptionDef* def = FindShort(arg, table);
     std::string name = arg;
     bool inline_value = false;
     std::string value;
-    if (!spec) {
+    if (!def) {
       if (arg.rfind("--", 0) != 0) {
         result.operands.push_back(arg);
         continue;
@@ -45,10 +45,10 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args, std::span<c
         value = arg.substr(eq + 1);
         inline_value = true;
       }
-      spec = FindLong(name, table);
-      if (!spec) return fail("unknown option " + name);
+      def = FindLong(name, table);
+      if (!def) return fail("unknown option " + name);
     }
-    if (spec->value_name.empty()) {
+    if (def->value_name.empty()) {
       if (inline_value) return fail("option " + name + " takes no value");
     } else {
       if (!inline_value) {
@@ -57,14 +57,14 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args, std::span<c
       }
       if (value.empty()) return fail("option " + name + " needs a value");
     }
-    result.options.push_back(OptionUse{spec, std::move(value)});
+    result.options.push_back(OptionUse{def, std::move(value)});
   }
   return result;
 }
 
-std::string OptionsHelp(std::span<const OptionSpec> table) {
+std::string OptionsHelp(std::span<const OptionDef> table) {
   std::string text;
-  for (const OptionSpec& o : table) {
+  for (const OptionDef& o : table) {
     std::string left = "  ";
     left += o.short_name ? std::string{'-', o.short_name, ',', ' '} : std::string(4, ' ');
     left += o.name;

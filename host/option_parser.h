@@ -8,7 +8,7 @@
 
 namespace host {
 
-struct OptionSpec {
+struct OptionDef {
   int id = 0;                   // the program's own number for the option
   std::string_view name;        // "--data"
   char short_name = 0;          // 'h' for "-h"; 0 for none
@@ -17,7 +17,7 @@ struct OptionSpec {
 };
 
 struct OptionUse {
-  const OptionSpec* spec = nullptr;
+  const OptionDef* def = nullptr;
   std::string value;  // empty for an option without a value
 };
 
@@ -29,9 +29,9 @@ struct ParsedArguments {
 
 // An argument that begins with "--" is an option of the table or an error; "-x" is one where
 // the table has that short name, and an operand otherwise (a DOS program's "-y" stays one).
-ParsedArguments ParseArguments(const std::vector<std::string>& args, std::span<const OptionSpec> table);
+ParsedArguments ParseArguments(const std::vector<std::string>& args, std::span<const OptionDef> table);
 
 // Two columns: the option with its value, and its help.
-std::string OptionsHelp(std::span<const OptionSpec> table);
+std::string OptionsHelp(std::span<const OptionDef> table);
 
 }  // namespace host

@@ -33,7 +33,7 @@ enum Option {
 
 constexpr int kMaxScale = 16;
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionDef kOptions[] = {
     {kHelp, "--help", 'h', "", "this text"},
     {kVersion, "--version", 'V', "", "the version"},
     {kData, "--data", 0, "DIR",
@@ -142,7 +142,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   o.dos_arguments = parsed.operands;
   for (const OptionUse& use : parsed.options) {
     const std::string& value = use.value;
-    switch (use.spec->id) {
+    switch (use.def->id) {
       case kHelp: result.action = CommandLine::Action::kHelp; return result;
       case kVersion: result.action = CommandLine::Action::kVersion; return result;
       case kData: o.data_dir = value; break;

@@ -12,7 +12,7 @@ namespace {
 
 enum Option { kHelp, kVersion, kSeconds };
 
-constexpr host::OptionSpec kOptions[] = {
+constexpr host::OptionDef kOptions[] = {
     {kHelp, "--help", 'h', "", "this text"},
     {kVersion, "--version", 'V', "", "the version"},
     {kSeconds, "--seconds", 0, "S",
@@ -57,8 +57,8 @@ ToolCommandLine ParseToolCommandLine(const std::vector<std::string>& args) {
   if (!parsed.error.empty()) return Refuse(parsed.error + " (see --help)");
   ToolCommandLine result;
   for (const host::OptionUse& use : parsed.options) {
-    if (use.spec->id == kHelp) result.action = ToolCommandLine::Action::kHelp;
-    if (use.spec->id == kVersion) result.action = ToolCommandLine::Action::kVersion;
+    if (use.def->id == kHelp) result.action = ToolCommandLine::Action::kHelp;
+    if (use.def->id == kVersion) result.action = ToolCommandLine::Action::kVersion;
     if (result.action != ToolCommandLine::Action::kRun) return result;
   }
   if (parsed.operands.empty()) return Refuse("a command is missing (see --help)");
@@ -69,9 +69,9 @@ ToolCommandLine ParseToolCommandLine(const std::vector<std::string>& args) {
   result.command = &*command;
   result.arguments.assign(parsed.operands.begin() + 1, parsed.operands.end());
   for (const host::OptionUse& use : parsed.options) {
-    if (std::find(command->options.begin(), command->options.end(), use.spec->id) == command->options.end())
-      return Refuse(name + " takes no option " + std::string(use.spec->name) + " (see --help)");
-    result.arguments.emplace_back(use.spec->name);
+    if (std::find(command->options.begin(), command->options.end(), use.def->id) == command->options.end())
+      return Refuse(name + " takes no option " + std::string(use.def->name) + " (see --help)");
+    result.arguments.emplace_back(use.def->name);
     result.arguments.push_back(use.value);
   }
   return result;
@@ -82,7 +82,7 @@ std::string ToolUsageText() {
   for (const ToolCommand& c : kCommands) {
     std::string left = "  " + std::string(c.name) + " " + std::string(c.operands);
     for (const int id : c.options)
-      for (const host::OptionSpec& o : kOptions)
+      for (const host::OptionDef& o : kOptions)
         if (o.id == id) left += " [" + std::string(o.name) + " " + std::string(o.value_name) + "]";
     text += left + "\n      " + std::string(c.help) + "\n";
   }

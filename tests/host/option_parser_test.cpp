@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr host::OptionSpec kTable[] = {
+constexpr host::OptionDef kTable[] = {
     {1, "--help", 'h', "", "this text"},
     {2, "--seconds", 0, "S", "how long"},
     {3, "--a-rather-long-option", 0, "VALUE", "first line\nsecond line"},
@@ -23,7 +23,7 @@ struct ParseCase {
 std::string Describe(const host::ParsedArguments& p) {
   if (!p.error.empty()) return "error: " + p.error;
   std::string text;
-  for (const auto& use : p.options) text += std::to_string(use.spec->id) + "=" + use.value + " ";
+  for (const auto& use : p.options) text += std::to_string(use.def->id) + "=" + use.value + " ";
   text += "|";
   for (const auto& operand : p.operands) text += " " + operand;
   return text;
