@@ -134,7 +134,8 @@ int PackIssue(const std::string& src_name, const std::string& dir_name) {
   if (TypeOf(src) != fs::file_type::directory) throw PackFault(src_name, 0, "not a folder");
 
   std::vector<Article> articles;
-  for (const fs::path& file : ArticleFiles(src)) articles.push_back(ParseArticle(file.string(), ReadInputText(file, "an article")));
+  for (const fs::path& file : ArticleFiles(src))
+    articles.push_back(ParseArticle(file.string(), ReadInputText(file, "an article")));
   std::vector<std::string> titles;
   for (size_t i = 1; i < articles.size(); ++i) {
     if (static_cast<int>(articles[i].title.size()) > kLinkTitleChars)

@@ -238,8 +238,8 @@ TEST(HeadlessRun, WithoutAWindowBuildAWindowedRunSaysSo) {
   host_test::ScratchFolder folder;
   bool started = false;
   host_test::WriteText(folder / "last.wav", "the recording of an earlier run");
-  const auto run = RunReaderCaptured({"--data", folder.path().string(), "--wav", folder / "last.wav"},
-                                     [&] { started = true; });
+  const auto run =
+      RunReaderCaptured({"--data", folder.path().string(), "--wav", folder / "last.wav"}, [&] { started = true; });
   // Its own code: 1 is the program's "not enough memory".
   EXPECT_EQ(run.exit_code, 69);
   EXPECT_FALSE(started);
