@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "host/ending_signals.h"
+#include "host/recording_file.h"
 #include "host/wav_writer.h"
 
 extern char** environ;
@@ -132,15 +133,28 @@ int RunReader(const std::vector<std::string>& args, const HostStreams& streams, 
 
   // From here on, an ending signal puts the terminal back and leaves a playable recording.
   EndingSignals ending_signals;
+  // Both recordings are opened before either is emptied: a run refused here leaves the files
+  // it would have recorded over as they were.
+  RecordingFile wav_file, trace_file;
+  if (options.wav_file) {
+    if (const std::string what = wav_file.Open(*options.wav_file); !what.empty())
+      return Refuse(streams, CannotWrite("--wav", *options.wav_file, what));
+  }
+  if (options.trace_file) {
+    if (const std::string what = trace_file.Open(*options.trace_file); !what.empty())
+      return Refuse(streams, CannotWrite("--trace-ports", *options.trace_file, what));
+  }
   WavWriter wav;
   if (options.wav_file) {
-    if (const std::string what = wav.Open(*options.wav_file); !what.empty())
-      return Refuse(streams, CannotWrite("--wav", *options.wav_file, what));
+    std::string what = wav_file.Start();
+    if (what.empty()) what = wav.Open(wav_file.Release(), true);
+    if (!what.empty()) return Refuse(streams, CannotWrite("--wav", *options.wav_file, what));
   }
   std::unique_ptr<std::FILE, FileCloser> trace;
   if (options.trace_file) {
-    trace.reset(std::fopen(options.trace_file->c_str(), "w"));
-    if (!trace) return Refuse(streams, CannotWrite("--trace-ports", *options.trace_file, std::strerror(errno)));
+    if (const std::string what = trace_file.Start(); !what.empty())
+      return Refuse(streams, CannotWrite("--trace-ports", *options.trace_file, what));
+    trace.reset(trace_file.Release());
   }
 
   config.arguments = options.dos_arguments;

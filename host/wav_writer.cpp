@@ -59,16 +59,14 @@ std::string WavWriter::Open(const std::string& path) {
   Close();
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return std::strerror(errno);
-  Open(file);
-  owns_file_ = true;
-  return {};
+  return Open(file, true);
 }
 
-std::string WavWriter::Open(std::FILE* file) {
+std::string WavWriter::Open(std::FILE* file, bool take_ownership) {
   Close();
   if (!file) return std::strerror(EBADF);
   file_ = file;
-  owns_file_ = false;
+  owns_file_ = take_ownership;
   // The frames come in blocks: written as they are, without a copy into a stdio buffer.
   std::setvbuf(file_, nullptr, _IONBF, 0);
   fd_ = fileno(file_);

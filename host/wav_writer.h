@@ -27,9 +27,10 @@ class WavWriter {
 
   // Returns an empty text on success, else what went wrong.
   std::string Open(const std::string& path);
-  // Writes into a stream that the caller opened and closes (a ReplacingFile's): Close fills
-  // in the header and flushes, and leaves the stream open.
-  std::string Open(std::FILE* file);
+  // Writes into a stream that the caller opened. Unless `take_ownership`, the caller also
+  // closes it (a ReplacingFile's): Close fills in the header and flushes, and leaves the
+  // stream open.
+  std::string Open(std::FILE* file, bool take_ownership = false);
 
   // What a Write met for the first time, for the caller to say once: a write failed (then or
   // when the file was opened), or the file holds the most that the format allows.

@@ -218,8 +218,35 @@ INSTANTIATE_TEST_SUITE_P(
         // Nothing would end it: the reader leaves only when its user says so.
         RefusedRun{
             "WithoutAnEnd", {}, "vornelux: --headless needs --max-frames N or a --script FILE that leaves the reader"},
-        RefusedRun{"ScriptIsAFolder", {"--script", "$"}, "vornelux: --script: '$' is a folder, not a script"}),
+        RefusedRun{"ScriptIsAFolder", {"--script", "$"}, "vornelux: --script: '$' is a folder, not a script"},
+        // The recording it had already opened is not left behind.
+        RefusedRun{"TraceIntoAFolder",
+                   {"--max-frames", "10", "--trace-ports", "$"},
+                   "vornelux: --trace-ports: cannot write '$': Is a directory"}),
     [](const testing::TestParamInfo<RefusedRun>& info) { return std::string(info.param.name); });
+
+// A run refused while it opens its recordings leaves the files of an earlier run whole, the
+// one it opened first included.
+TEST(HeadlessRun, ARefusedRecordingLeavesEarlierRecordingsAlone) {
+  host_test::ScratchFolder folder;
+  const std::string wav = folder / "last.wav", trace = folder / "last.txt";
+  struct Case {
+    std::vector<std::string> outputs;
+  };
+  for (const Case& c : {Case{{"--wav", wav, "--trace-ports", folder.path().string()}},
+                        Case{{"--trace-ports", trace, "--wav", folder.path().string()}}}) {
+    host_test::WriteText(wav, "an earlier recording");
+    host_test::WriteText(trace, "an earlier trace");
+    std::vector<std::string> args = {"--headless", "--max-frames", "10", "--data", folder.path().string()};
+    args.insert(args.end(), c.outputs.begin(), c.outputs.end());
+    bool started = false;
+    const auto run = RunReaderCaptured(args, [&] { started = true; });
+    EXPECT_EQ(run.exit_code, 64) << run.err;
+    EXPECT_FALSE(started);
+    EXPECT_EQ(host_test::ReadBytes(wav).size(), 20u) << c.outputs[0];
+    EXPECT_EQ(host_test::ReadBytes(trace).size(), 16u) << c.outputs[0];
+  }
+}
 
 TEST(HeadlessRun, ADataFolderThatIsNotThereIsABadValue) {
   host_test::ScratchFolder folder;
