@@ -9,6 +9,8 @@
 #include <set>
 #include <string_view>
 
+#include "host/replacing_file.h"
+#include "host/wav_writer.h"
 #include "pc/machine.h"
 #include "platform/interrupts.h"
 #include "player/player_control.h"
@@ -130,6 +132,31 @@ RenderOutcome RenderSong(const std::vector<uint8_t>& song, const RenderRequest& 
     outcome.report = machine.last_stop().report.empty() ? machine.last_stop().host_message : machine.last_stop().report;
   }
   return outcome;
+}
+
+WavRender RenderSongToWav(const std::vector<uint8_t>& song, RenderRequest request, const std::string& path,
+                          const FrameSink& also) {
+  host::ReplacingFile out;
+  host::WavWriter wav;
+  std::string open_error;
+  request.loaded = [&] {
+    open_error = out.Open(path);
+    if (open_error.empty()) open_error = wav.Open(out.file());
+    return open_error.empty();
+  };
+  WavRender result;
+  result.outcome = RenderSong(song, request, [&](const int16_t* interleaved, size_t n) {
+    wav.Write(interleaved, n);
+    if (also) also(interleaved, n);
+  });
+  if (result.outcome.refused) return result;
+  if (!open_error.empty())
+    result.write_error = "cannot be written: " + open_error;
+  else if (!wav.Close())
+    result.write_error = "cannot be written";
+  else if (const std::string error = out.Commit(); !error.empty())
+    result.write_error = "cannot be written: " + error;
+  return result;
 }
 
 }  // namespace tools

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "host/replacing_file.h"
 #include "host/wav_writer.h"
 #include "tools/commands.h"
 #include "tools/input_file.h"
@@ -131,39 +130,20 @@ int RunRender(const Arguments& args) {
     return 1;
   }
 
-  // The output is opened only once the song has loaded, and replaces its target only when
-  // it is complete: a refused song or a failed write leaves the target as it was.
-  host::ReplacingFile out;
-  host::WavWriter wav;
-  std::string open_error;
   RenderRequest request;
   if (frames) request.frames = *frames;
   request.progress = isatty(STDERR_FILENO) != 0;
-  request.loaded = [&] {
-    open_error = out.Open(wav_path);
-    if (open_error.empty()) open_error = wav.Open(out.file());
-    return open_error.empty();
-  };
   PeakMeter peak;
-  const RenderOutcome outcome = RenderSong(song, request, [&](const int16_t* interleaved, size_t n) {
-    wav.Write(interleaved, n);
-    peak.Add(interleaved, n);
-  });
+  const WavRender render =
+      RenderSongToWav(song, request, wav_path, [&](const int16_t* interleaved, size_t n) { peak.Add(interleaved, n); });
+  const RenderOutcome& outcome = render.outcome;
   if (outcome.refused) {
     std::fprintf(stderr, "vornelux-tool: %s: %s\n", song_path.c_str(),
                  outcome.report.empty() ? "refused as a song file" : outcome.report.c_str());
     return 1;
   }
-  if (!open_error.empty()) {
-    std::fprintf(stderr, "vornelux-tool: %s: cannot be written: %s\n", wav_path.c_str(), open_error.c_str());
-    return 1;
-  }
-  if (!wav.Close()) {
-    std::fprintf(stderr, "vornelux-tool: %s: cannot be written\n", wav_path.c_str());
-    return 1;
-  }
-  if (const std::string error = out.Commit(); !error.empty()) {
-    std::fprintf(stderr, "vornelux-tool: %s: cannot be written: %s\n", wav_path.c_str(), error.c_str());
+  if (!render.write_error.empty()) {
+    std::fprintf(stderr, "vornelux-tool: %s: %s\n", wav_path.c_str(), render.write_error.c_str());
     return 1;
   }
   std::fprintf(stderr, "vornelux-tool: %s: %.2f s rendered (%llu frames), %s; %s\n", wav_path.c_str(),

@@ -256,7 +256,7 @@ TEST(UnpackSong, ASongStillGoingAtTheLimitIsCutWithOneLineSayingWhereAndWhy) {
     bool cut;
   };
   // The song comes back to its start after 64 rows of 6 ticks, 7.7 seconds.
-  for (const Case c : {Case{44100, true}, Case{tools::kExportLimitFrames, false}}) {
+  for (const Case c : {Case{44100, true}, Case{tools::kRenderLimitFrames, false}}) {
     testing::internal::CaptureStderr();
     tools::WriteSongWav(toolfix::SmallSong(), "in/DATA.005", wav, c.limit_frames);
     const std::string err = testing::internal::GetCapturedStderr();
